@@ -1,0 +1,9 @@
+// Module eval: static exchange evaluation in pawn units.
+#pragma once
+
+#include "movegen/move.h"
+
+extern const int SeeValue[12];           // K 0, Q 9, B 3, N 3, R 5, P 1 for both colours
+
+Move leastValuableAttacker(Square s);    // the side to move's cheapest capture on s, or 0
+int staticExchange(Square s);            // >= 0; the position is left exactly as it was

@@ -1,0 +1,54 @@
+// Leaper tables, rotated-bitboard slider tables and the attack tests built on them.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+
+extern const std::uint32_t layout90R[64];  // layout position -> square
+extern const std::uint32_t layout45R[64];
+extern const std::uint32_t layout45L[64];
+extern std::uint32_t rot90[64];            // square -> layout position
+extern std::uint32_t rot45R[64];
+extern std::uint32_t rot45L[64];
+extern Bitboard bit[64];                   // 1 << s
+extern Bitboard bit90R[64];                // the square's bit in each layout
+extern Bitboard bit45R[64];
+extern Bitboard bit45L[64];
+extern std::uint64_t rankShift[64];
+extern std::uint64_t diagShift[64];
+extern std::uint8_t diagMask[64];
+extern Bitboard kingAttacks[64];
+extern Bitboard knightAttacks[64];
+extern Bitboard rankAttacks[64][64];       // [square][occupancy index]
+extern Bitboard fileAttacks[64][64];       // [90-degree position][occupancy index]
+extern Bitboard diag45RAttacks[64][64];    // [a1-h8 position][occupancy index]
+extern Bitboard diag45LAttacks[64][64];    // [a8-h1 position][occupancy index]
+extern Bitboard pawnPush[2][64];           // [colour][square]
+extern Bitboard pawnDoublePush[2][64];
+extern Bitboard pawnAttacks[2][64];
+
+void initTables();   // seeds rand with the time, builds every table, then initKeys
+
+inline Bitboard rookAttacks(Square s) {
+    const std::uint32_t p = rot90[s];
+    return rankAttacks[s][(board_desc[All_idx] >> rankShift[s]) & 63] |
+           fileAttacks[p][(board_desc[All90R_idx] >> rankShift[p]) & 63];
+}
+inline Bitboard bishopAttacks(Square s) {
+    // diagShift reaches 64 only where the mask is 0, so no shift by 64 is made
+    const std::uint32_t q = rot45R[s], r = rot45L[s];
+    const Bitboard a = diagMask[q] ? diag45RAttacks[q][(board_desc[All45R_idx] >> diagShift[q]) & diagMask[q]]
+                                   : diag45RAttacks[q][0];
+    const Bitboard b = diagMask[r] ? diag45LAttacks[r][(board_desc[All45L_idx] >> diagShift[r]) & diagMask[r]]
+                                   : diag45LAttacks[r][0];
+    return a | b;
+}
+inline Bitboard queenAttacks(Square s) { return rookAttacks(s) | bishopAttacks(s); }
+inline Square bitScan(Bitboard b) { return b ? Square(__builtin_ctzll(b)) : 0; }
+inline int popCount(Bitboard b) { return __builtin_popcountll(b); }
+
+bool isAttacked(Square s);   // a piece of the side not to move attacks s
+bool inCheck();              // the side to move's king is attacked
+bool moverInCheck();         // the side that just moved left its king attacked

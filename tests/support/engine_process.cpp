@@ -1,0 +1,162 @@
+#include "support/engine_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+std::optional<std::string> takeLine(std::string& pending) {
+    const auto newline = pending.find('\n');
+    if (newline == std::string::npos) return std::nullopt;
+    std::string line = pending.substr(0, newline);
+    pending.erase(0, newline + 1);
+    return line;
+}
+
+}  // namespace
+
+std::string makeTempDir() {
+    char pattern[] = "/tmp/quillmoor-test-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+EngineProcess startEngine(const std::string& workDir) {
+    const std::string dir = workDir.empty() ? makeTempDir() : workDir;
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
+    signal(SIGPIPE, SIG_IGN);
+    const int pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        execl(QUILLMOOR_BINARY, QUILLMOOR_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    EngineProcess engine;
+    engine.pid = pid;
+    engine.toEngine = in[1];
+    engine.fromEngine = out[0];
+    engine.errFromEngine = err[0];
+    fcntl(engine.errFromEngine, F_SETFL, O_NONBLOCK);
+    return engine;
+}
+
+void sendLine(EngineProcess& engine, const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(engine.toEngine, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::optional<std::string> readLine(EngineProcess& engine, std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (true) {
+        if (auto line = takeLine(engine.pending)) return line;
+        pollfd fd{engine.fromEngine, POLLIN, 0};
+        if (poll(&fd, 1, remainingMs(end)) <= 0) return std::nullopt;
+        char buffer[4096];
+        const ssize_t n = read(engine.fromEngine, buffer, sizeof buffer);
+        if (n <= 0) return std::nullopt;
+        engine.pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::vector<std::string> readUntil(EngineProcess& engine, const std::string& marker, bool prefix,
+                                   std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    std::vector<std::string> lines;
+    while (auto line = readLine(engine, std::chrono::milliseconds(remainingMs(end)))) {
+        lines.push_back(*line);
+        if (prefix ? line->rfind(marker, 0) == 0 : *line == marker) break;
+    }
+    return lines;
+}
+
+std::vector<std::string> collectUntilPong(EngineProcess& engine, std::chrono::milliseconds timeout) {
+    static int counter = 0;
+    const std::string token = std::to_string(++counter + 1000);
+    sendLine(engine, "ping " + token);
+    auto lines = readUntil(engine, "pong " + token, false, timeout);
+    if (!lines.empty() && lines.back() == "pong " + token) lines.pop_back();
+    return lines;
+}
+
+std::string readStderr(EngineProcess& engine) {
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = read(engine.errFromEngine, buffer, sizeof buffer);
+        if (n <= 0) break;
+        engine.errPending.append(buffer, static_cast<std::size_t>(n));
+    }
+    return engine.errPending;
+}
+
+int finishEngine(EngineProcess& engine, std::chrono::milliseconds timeout) {
+    if (engine.toEngine >= 0) close(engine.toEngine);
+    engine.toEngine = -1;
+    const auto end = Clock::now() + timeout;
+    int status = 0;
+    while (true) {
+        const int done = waitpid(engine.pid, &status, WNOHANG);
+        if (done == engine.pid) break;
+        if (remainingMs(end) == 0) {
+            kill(engine.pid, SIGKILL);
+            waitpid(engine.pid, &status, 0);
+            break;
+        }
+        // Drain output so the engine never blocks on a full pipe while ending.
+        char buffer[4096];
+        pollfd fd{engine.fromEngine, POLLIN, 0};
+        if (poll(&fd, 1, 10) > 0) {
+            const ssize_t n = read(engine.fromEngine, buffer, sizeof buffer);
+            if (n > 0) engine.pending.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    // The engine has ended: keep whatever it wrote last, then release the pipes.
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(engine.fromEngine, buffer, sizeof buffer)) > 0) engine.pending.append(buffer, static_cast<std::size_t>(n));
+    readStderr(engine);
+    close(engine.fromEngine);
+    close(engine.errFromEngine);
+    engine.fromEngine = engine.errFromEngine = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string runEngine(const std::string& input, const std::string& workDir, int* status) {
+    EngineProcess engine = startEngine(workDir);
+    sendLine(engine, input.empty() || input.back() != '\n' ? input : input.substr(0, input.size() - 1));
+    const int code = finishEngine(engine);
+    if (status) *status = code;
+    return engine.pending;
+}

@@ -1,0 +1,39 @@
+// Drives the real engine binary through its standard input and output, as an interface does.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct EngineProcess {
+    int pid = -1;
+    int toEngine = -1;      // write end of the engine's standard input
+    int fromEngine = -1;    // read end of its standard output
+    int errFromEngine = -1; // read end of its standard error
+    std::string pending;    // bytes read but not yet returned as lines
+    std::string errPending;
+};
+
+// Starts build/quillmoor in workDir (a fresh temporary directory when empty).
+EngineProcess startEngine(const std::string& workDir = "");
+void sendLine(EngineProcess& engine, const std::string& line);
+// The next whole output line, or nothing when none arrives within the timeout.
+std::optional<std::string> readLine(EngineProcess& engine,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Lines until one equals (or, with prefix, starts with) the marker, the marker included.
+std::vector<std::string> readUntil(EngineProcess& engine, const std::string& marker, bool prefix = false,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Sends "ping N" and returns every line before "pong N": all output the earlier lines caused.
+std::vector<std::string> collectUntilPong(EngineProcess& engine,
+                                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Closes the engine's input and waits for it to end, keeping its last output in pending and
+// its standard error in errPending; the exit status, or -1 on a signal.
+int finishEngine(EngineProcess& engine, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Everything the engine wrote to standard error so far.
+std::string readStderr(EngineProcess& engine);
+// Runs the engine once with the given input, returning its whole standard output.
+std::string runEngine(const std::string& input, const std::string& workDir = "", int* status = nullptr);
+// A new empty temporary directory.
+std::string makeTempDir();
+void writeFile(const std::string& path, const std::string& contents);
