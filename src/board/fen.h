@@ -11,3 +11,7 @@
 bool setBoardFromFEN(std::string_view fen);
 bool checkConsistency();     // prints the first "DATA CORRUPTION DETECTED: " line; false then
 bool startsWith(std::string_view literal, std::string_view line);  // byte-exact prefix test
+// Numbers as the engine reads them everywhere: leading blanks, an optional sign, digits up to
+// the first other character; 0 when there are none (clamped to the int range, never undefined).
+int readLenientInt(std::string_view text);
+double readLenientDouble(std::string_view text);   // as atof reads a decimal number; 0 if none

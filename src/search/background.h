@@ -6,4 +6,5 @@ extern bool benchMode;         // the background search ends after its 7th itera
 void backgroundThink();        // body of the background thread; searches until stopSearch
 void startBackgroundSearch();  // clears stopSearch and starts the one background thread
 void stopBackgroundSearch();   // sets stopSearch and joins the thread, if one runs
+void waitBackgroundSearch();   // joins the thread when it ends by itself (bench mode)
 bool backgroundSearchRunning();
