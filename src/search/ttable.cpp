@@ -1,5 +1,6 @@
 #include "search/ttable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,14 +30,17 @@ void reportTableFault() {
 
 }  // namespace
 
-void ttAllocate() {
+std::uint32_t ttEntriesFor(int megabytes) {
     // 64-bit sizes, so that tables of 2048 MB and more do not overflow the byte count; the
     // configuration reader refuses sizes whose entry count would not fit in 32 bits.
-    const std::uint64_t bytes = static_cast<std::uint64_t>(hash_size) << 20;
-    const std::uint64_t entries = bytes / sizeof(TTEntry);
-    ttEntryCount = entries > std::numeric_limits<std::uint32_t>::max()
-                       ? std::numeric_limits<std::uint32_t>::max()
-                       : static_cast<std::uint32_t>(entries);
+    if (megabytes <= 0) return 0;
+    const std::uint64_t entries = (static_cast<std::uint64_t>(megabytes) << 20) / sizeof(TTEntry);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void ttAllocate() {
+    std::free(TTable);  // the engine allocates once; a test may size the table again
+    ttEntryCount = ttEntriesFor(hash_size);
     // calloc hands back zeroed pages; an empty table counts as a failed allocation, since a
     // slot could not be computed in it
     TTable = ttEntryCount == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(ttEntryCount, sizeof(TTEntry)));
@@ -44,6 +48,7 @@ void ttAllocate() {
 }
 
 void ttClear() {
+    if (TTable == nullptr) return;  // nothing allocated yet (initialisation delayed)
     std::memset(static_cast<void*>(TTable), 0, static_cast<std::size_t>(ttEntryCount) * sizeof(TTEntry));
 }
 
