@@ -24,10 +24,13 @@ static bool keepsKingSafe(Move m) {
     Bitboard takenBit = 0;
     switch (kind) {
     case CAPTURE:
-    case CAPTURE_PROMOTION:
-        takenLayer = mb[to];
-        takenBit = bit[to];
+    case CAPTURE_PROMOTION: {
+        // A mailbox entry that names no piece (a board already out of step) takes nothing.
+        const int taken = mb[to];
+        takenLayer = taken <= BP ? taken : int(WK);
+        takenBit = taken <= BP ? bit[to] : 0;
         break;
+    }
     case EN_PASSANT: {
         const Square taken = us == WHITE ? to - 8 : to + 8;
         toggle(to);
@@ -38,7 +41,7 @@ static bool keepsKingSafe(Move m) {
     }
     case KING_CASTLE:
     case QUEEN_CASTLE:
-        // The rook goes from the corner next to the king's destination to the square it crossed.
+        // The rook moves from its corner to the square the king crosses.
         toggle(to);
         toggle(kind == KING_CASTLE ? to + 1 : to - 2);
         toggle(kind == KING_CASTLE ? to - 1 : to + 1);
