@@ -173,8 +173,8 @@ TEST_F(ClockTest, DeadlinesFromTheAllocation) {
     const double after = nowSeconds();
     EXPECT_GE(searchDeadline, before + 3.9);
     EXPECT_LE(searchDeadline, after + 3.9);
-    EXPECT_NEAR(easyMoveDeadline - searchDeadline, -0.5 * 3.9, 1e-9);
-    EXPECT_NEAR(failLowDeadline - searchDeadline, 3.9, 1e-9);
+    EXPECT_NEAR(easyMoveDeadline - searchDeadline, -0.5 * 3.9, 1e-6);  // absolute times carry about 1e-7 s
+    EXPECT_NEAR(failLowDeadline - searchDeadline, 3.9, 1e-6);
     // without room for twice the time, the fail-low deadline is the normal one
     allocate(3);
     EXPECT_EQ(failLowDeadline, searchDeadline);
