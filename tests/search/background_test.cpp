@@ -79,7 +79,7 @@ const std::string ENDGAME_BLACK = "8/2k3p1/2p4p/5P2/2K3PP/8/8/8 b - - 0 1";
 TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
     setUpSearch(MIDDLEGAME);
     analyzeMode = true;
-    const PositionSnapshot before = snapshot();
+    const PositionSnapshot before = PositionSnapshot::take();
     testing::internal::CaptureStdout();
     startBackgroundSearch();
     EXPECT_TRUE(backgroundSearchRunning());
@@ -88,7 +88,7 @@ TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
     const auto lines = parseLines(testing::internal::GetCapturedStdout());
     EXPECT_FALSE(backgroundSearchRunning());
     EXPECT_FALSE(searchInBackground);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(PositionSnapshot::take(), before);
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].depth, static_cast<int>(i) + 1);

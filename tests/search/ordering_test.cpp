@@ -76,9 +76,9 @@ TEST(Ordering, QuiescenceCapturesByExchange) {
     EXPECT_EQ(keys.at("a1a7"), 205);  // queen takes an undefended rook
     EXPECT_EQ(keys.size(), 2u);
     // the exchange test leaves the position as it was
-    const PositionSnapshot before = snapshot();
+    const PositionSnapshot before = PositionSnapshot::take();
     keysOf(EXCHANGES, true);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(PositionSnapshot::take(), before);
 }
 
 TEST(Ordering, KillersMatchBySquaresOnly) {

@@ -16,11 +16,12 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/ttable.h"
+#include "support/position_snapshot.h"
 
 inline void initSearchTables() {
     static bool done = false;
     if (!done) {
-        initTables();
+        buildTablesOnce();
         initEval();
         done = true;
     }
@@ -63,20 +64,4 @@ inline void playMoves(const std::vector<std::string>& moves) {
         ASSERT_NE(m, NO_MOVE) << text;
         makeMove(m);
     }
-}
-
-// Everything that describes the position, for before/after comparisons.
-struct PositionSnapshot {
-    Layers layers;
-    Mailbox mailbox;
-    int side;
-    std::uint8_t castling;
-    int halfmoves;
-    std::uint64_t key;
-    std::size_t stacked;
-    bool operator==(const PositionSnapshot&) const = default;
-};
-
-inline PositionSnapshot snapshot() {
-    return {board_desc, mb, moving_side, castle_flags, num_halfmoves, hash, hash_stack.size()};
 }

@@ -111,9 +111,9 @@ TEST(Search, TableScoresAreUsedOnlyFromPlyThree) {
 
 TEST(Search, SearchLeavesThePositionAsItWas) {
     setUpSearch(MIDDLEGAME);
-    const PositionSnapshot before = snapshot();
+    const PositionSnapshot before = PositionSnapshot::take();
     searchRoot(4);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(PositionSnapshot::take(), before);
     EXPECT_NE(ttBestMove(), NO_MOVE);
     EXPECT_NE(parseMove(moveToString(ttBestMove())), NO_MOVE);
 }

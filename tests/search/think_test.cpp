@@ -82,13 +82,13 @@ TEST_F(ThinkTest, ForcedMoveComesAtOnceAndSilently) {
 
 TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
     setUpSearch(MIDDLEGAME);
-    const PositionSnapshot before = snapshot();
+    const PositionSnapshot before = PositionSnapshot::take();
     Move chosen = NO_MOVE;
     const auto lines = thinkLines(&chosen);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Time allocated: -0.1");
     EXPECT_TRUE(isLegal(chosen));
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(PositionSnapshot::take(), before);
 }
 
 TEST_F(ThinkTest, StopRaisedBeforeTheDeepeningIsCleared) {
@@ -112,7 +112,7 @@ TEST_F(ThinkTest, NoLegalMoveGivesNoMove) {
 
 TEST_F(ThinkTest, ResignsAfterEnoughLowScores) {
     setUpSearch(LOST);
-    const PositionSnapshot before = snapshot();
+    const PositionSnapshot before = PositionSnapshot::take();
     auto lines = thinkLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_LT(std::stoi(lines[1]), -950);
@@ -124,7 +124,7 @@ TEST_F(ThinkTest, ResignsAfterEnoughLowScores) {
     EXPECT_EQ(lines[2], "resign");
     EXPECT_EQ(lines[3], "3 3");
     EXPECT_TRUE(resigned);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(PositionSnapshot::take(), before);
 }
 
 TEST_F(ThinkTest, ScoreAboveTheThresholdResetsTheCount) {
@@ -165,14 +165,14 @@ TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
 TEST(PrintPV, FollowsTheTableUpToItsLimit) {
     setUpSearch(KNIGHTS);
     storeKnightCycle();
-    const PositionSnapshot before = snapshot();
+    const PositionSnapshot before = PositionSnapshot::take();
     std::string line = "x ";
     printPV(line, 6);
     EXPECT_EQ(line, "x g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 ");
     line.clear();
     printPV(line, 35);
     EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 20);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(PositionSnapshot::take(), before);
     line.clear();
     printPV(line, 0);
     EXPECT_EQ(line, "");
