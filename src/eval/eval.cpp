@@ -174,7 +174,7 @@ int pieceMobility(Square s, Bitboard whiteAttacks, Bitboard blackAttacks) {
 static consteval Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 // Trapped pieces and blocked rooks, read from the mailbox; each pattern counts once.
-static int trapPatterns() {
+int trapPatterns() {
     auto on = [](int piece, Square s) { return mb[s] == piece; };
     int v = 0;
     if ((on(WB, sq("a7")) || on(WB, sq("b8"))) && on(BP, sq("b6")) && on(BP, sq("c7"))) v -= 120;
