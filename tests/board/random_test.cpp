@@ -8,13 +8,9 @@
 
 #include "board/position.h"
 #include "movegen/attacks.h"
+#include "movegen/board_setup.h"
 
 namespace {
-
-void buildTablesOnce() {
-    static const bool built = (initTables(), true);
-    (void)built;
-}
 
 TEST(RandomTest, NeverSeededGeneratorStartsFromTheDefaultSeed) {
     // Only a fresh process shows a generator nothing has drawn from yet.

@@ -8,31 +8,9 @@
 #include <vector>
 
 #include "board/position.h"
+#include "movegen/board_setup.h"
 
 namespace {
-
-Bitboard squares(std::initializer_list<const char*> names) {
-    Bitboard b = 0;
-    for (const char* n : names) b |= squareBit(makeSquare(n[0] - 'a', n[1] - '1'));
-    return b;
-}
-Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
-
-// Puts exactly the given pieces on an otherwise empty board, with every layer derived.
-void placePieces(const std::vector<std::pair<int, const char*>>& pieces, int side) {
-    board_desc = {};
-    for (const auto& [piece, name] : pieces) board_desc[piece] |= squareBit(sq(name));
-    for (int p = WK; p <= WP; ++p) board_desc[WHITE_OCCUPIED_idx] |= board_desc[p];
-    for (int p = BK; p <= BP; ++p) board_desc[BLACK_OCCUPIED_idx] |= board_desc[p];
-    board_desc[All_idx] = board_desc[WHITE_OCCUPIED_idx] | board_desc[BLACK_OCCUPIED_idx];
-    for (Bitboard b = board_desc[All_idx]; b; b &= b - 1) {
-        const Square s = __builtin_ctzll(b);
-        board_desc[All90R_idx] |= bit90R[s];
-        board_desc[All45R_idx] |= bit45R[s];
-        board_desc[All45L_idx] |= bit45L[s];
-    }
-    moving_side = side;
-}
 
 // Only the occupancy layers, for the slider lookups.
 void setOccupancy(Bitboard occupied) {
