@@ -31,6 +31,7 @@ const ScoredPosition handEvaluated[] = {
     {"qq5k/4p1n1/3pNp2/8/8/8/8/QQ4K1 w - - 0 1", -264},
     {"6k1/B1p5/1p6/8/8/8/8/6K1 w - - 0 1", -13},
     {"6k1/B1p5/1p6/8/8/8/8/6K1 b - - 0 1", 13},
+    {"1k4rr/8/8/8/8/8/5PPP/R2Q2K1 w - - 0 1", 757},
 };
 
 class Evaluation : public EngineTables {};
