@@ -101,3 +101,25 @@ TEST_F(PawnStructure, MirroredPawnsScoreTheOpposite) {
         }
     }
 }
+
+TEST_F(PawnStructure, AnyWholeNumberOfMegabytesAddressesByTheRemainder) {
+    const std::uint32_t defaultEntries = pawn_hash_entries;
+    pawn_hash_entries = 3 * 65536;
+    allocatePawnHash();
+    setFen("4k3/p7/8/8/3PP3/8/8/K7 w - - 0 1");
+    const int score = pawnStructure(2);
+    EXPECT_EQ(pawnHashTable[pawnKey(2) % pawnHashEntryCount].key, pawnKey(2));
+    EXPECT_EQ(pawnStructure(2), score);
+    pawn_hash_entries = defaultEntries;
+    allocatePawnHash();
+    EXPECT_EQ(pawnHashEntryCount, defaultEntries);
+}
+
+TEST_F(PawnStructure, ATableThatCannotBeAllocatedIsAnAssertion) {
+    EXPECT_DEATH(
+        {
+            pawn_hash_entries = 0;
+            allocatePawnHash();
+        },
+        "eval:[0-9]+: Assertion `pawnHashTable != NULL' failed");
+}
