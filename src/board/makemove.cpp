@@ -109,6 +109,9 @@ void makeMove(Move m) {
     }
     case CAPTURE: {
         const int captured = mb[to];
+        // A move from another position (a key collision) may capture on an empty square: it
+        // then changes no layer, so the mailbox code never indexes past the piece tables.
+        if (captured >= 12) [[unlikely]] break;
         board_desc[piece] ^= fromBit | toBit;
         board_desc[captured] ^= toBit;
         board_desc[own] ^= fromBit | toBit;
@@ -122,6 +125,7 @@ void makeMove(Move m) {
     }
     case CAPTURE_PROMOTION: {
         const int captured = mb[to];
+        if (captured >= 12) [[unlikely]] break;
         const int promoted = movePromotion(m) + colourOffset;
         board_desc[piece] ^= fromBit;
         board_desc[promoted] ^= toBit;

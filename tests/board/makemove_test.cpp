@@ -231,6 +231,21 @@ TEST_F(MakeMoveTest, NullMovePassesAndComesBack) {
     unmakeMove();
 }
 
+TEST_F(MakeMoveTest, ACaptureOfAnEmptySquareChangesNoLayer) {
+    // Such a move can only come from another position; it must not index past the tables.
+    setInitialPosition();
+    const PositionSnapshot before = PositionSnapshot::take();
+    for (Move move : {makeMoveValue(1, 18, WN, CAPTURE), makeMoveValue(12, 21, WP, CAPTURE_PROMOTION, QUEEN)}) {
+        makeMove(move);
+        EXPECT_EQ(board_desc, before.layers);
+        EXPECT_EQ(mb, before.mailbox);
+        EXPECT_EQ(moving_side, BLACK);
+        expectInSync();
+        unmakeMove();
+        EXPECT_EQ(PositionSnapshot::take(), before);
+    }
+}
+
 TEST_F(MakeMoveTest, UnmakeWithNoMoveEverMadeChangesNothing) {
     // Only a fresh process has history stacks that no move has touched.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
