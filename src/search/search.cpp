@@ -69,10 +69,12 @@ inline bool stopNow() {
 }
 
 // Repetition of the current position within the reversible moves on the stack: at ply 3 and
-// deeper one earlier occurrence draws, nearer the root it takes two.
+// deeper one earlier occurrence draws, nearer the root it takes two. A negative half-move
+// clock (a set-up position may give one) covers no stacked key at all.
 bool repetitionDraw(int ply) {
     const std::size_t stacked = hash_stack.size();
-    const std::size_t scan = std::min<std::size_t>(stacked, static_cast<std::size_t>(num_halfmoves) + 1);
+    const long long covered = static_cast<long long>(num_halfmoves) + 1;
+    const std::size_t scan = covered <= 0 ? 0 : std::min<std::size_t>(stacked, static_cast<std::size_t>(covered));
     const std::uint64_t* top = hash_stack.items.data() + stacked;
     const int needed = ply >= 3 ? 1 : 2;
     int found = 0;

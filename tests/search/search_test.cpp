@@ -76,6 +76,20 @@ TEST(Search, RepetitionIsADrawFromPlyThree) {
     EXPECT_NE(alphaBeta(-30000, 30000, 0, 3, true), 0);
 }
 
+TEST(Search, NegativeHalfmoveClockSeesNoRepetition) {
+    // a set-up clock of -10 stands at -6 after the knights' walk: no stacked key is covered, so
+    // the search is the one of the same position without a history
+    setUpSearch("rn1qkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - -6 6");
+    const int fresh = alphaBeta(-30000, 30000, 3, 3, true);
+    const std::uint64_t freshNodes = nodeCount;
+    setUpSearch("rn1qkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - -10 4");
+    playMoves(KNIGHT_TOUR);
+    nodeCount = 0;
+    EXPECT_EQ(alphaBeta(-30000, 30000, 3, 3, true), fresh);
+    EXPECT_EQ(nodeCount, freshNodes);
+    EXPECT_NE(fresh, 0);
+}
+
 TEST(Search, FiftyMoveRule) {
     setUpSearch("4k3/8/8/8/8/8/4P3/R3K3 w - - 101 80");
     EXPECT_EQ(alphaBeta(-30000, 30000, 2, 3, true), 0);
