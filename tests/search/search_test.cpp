@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "search/clock.h"
 #include "search/search_setup.h"
 
@@ -97,6 +99,23 @@ TEST(Search, FiftyMoveRule) {
     EXPECT_GT(alphaBeta(-30000, 30000, 0, 3, true), 300);  // not in quiescence
     setUpSearch("4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80");
     EXPECT_GT(alphaBeta(-30000, 30000, 2, 3, true), 300);
+}
+
+TEST(Search, HugeNullMoveReductionTriesNoNullMove) {
+    // a reduction beyond every depth is no null move at all, however large the configured value
+    const int savedR = R_null_move;
+    std::uint64_t nodes[2];
+    int scores[2];
+    const int reductions[2] = {1000, std::numeric_limits<int>::max()};
+    for (int k = 0; k < 2; ++k) {
+        R_null_move = reductions[k];
+        setUpSearch(MIDDLEGAME);
+        scores[k] = searchRoot(5);
+        nodes[k] = nodeCount;
+    }
+    R_null_move = savedR;
+    EXPECT_EQ(scores[1], scores[0]);
+    EXPECT_EQ(nodes[1], nodes[0]);
 }
 
 TEST(Search, PlyLimitReturnsTheStaticEvaluation) {
