@@ -197,3 +197,28 @@ TEST(Search, ForegroundClockEndsLaterIterations) {
     stopSearch = false;
     currentIteration = 0;
 }
+
+TEST(Search, DeepeningVisitsAFixedNumberOfNodes) {
+    // Iterations 1 to 6 over the full window from empty tables. The node counts are the
+    // fingerprint of every pruning rule, extension and ordering key together: a reordered
+    // condition or a window off by one changes them. They were reproduced by a separately
+    // written search of the same rules.
+    struct Case {
+        const char* fen;
+        std::uint64_t nodes;
+        int score;
+    };
+    const Case cases[] = {
+        {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", 101360, 106},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 96069, -15},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 47549, 16},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 67121, -539},
+    };
+    for (const Case& c : cases) {
+        setUpSearch(c.fen);
+        int score = 0;
+        for (int depth = 1; depth <= 6; ++depth) score = searchRoot(depth);
+        EXPECT_EQ(nodeCount, c.nodes) << c.fen;
+        EXPECT_EQ(score, c.score) << c.fen;
+    }
+}
