@@ -37,13 +37,11 @@ inline Bitboard rookAttacks(Square s) {
            fileAttacks[p][(board_desc[All90R_idx] >> rankShift[p]) & 63];
 }
 inline Bitboard bishopAttacks(Square s) {
-    // diagShift reaches 64 only where the mask is 0, so no shift by 64 is made
+    // Only the one-square diagonal of a8 has a shift of 64; its mask is 0, so taking the shift
+    // modulo 64 reads index 0 there without shifting by 64.
     const std::uint32_t q = rot45R[s], r = rot45L[s];
-    const Bitboard a = diagMask[q] ? diag45RAttacks[q][(board_desc[All45R_idx] >> diagShift[q]) & diagMask[q]]
-                                   : diag45RAttacks[q][0];
-    const Bitboard b = diagMask[r] ? diag45LAttacks[r][(board_desc[All45L_idx] >> diagShift[r]) & diagMask[r]]
-                                   : diag45LAttacks[r][0];
-    return a | b;
+    return diag45RAttacks[q][(board_desc[All45R_idx] >> (diagShift[q] & 63)) & diagMask[q]] |
+           diag45LAttacks[r][(board_desc[All45L_idx] >> (diagShift[r] & 63)) & diagMask[r]];
 }
 inline Bitboard queenAttacks(Square s) { return rookAttacks(s) | bishopAttacks(s); }
 inline Square bitScan(Bitboard b) { return b ? Square(__builtin_ctzll(b)) : 0; }
