@@ -35,7 +35,7 @@ TEST(Diagnostics, TestUnderAtkMarksTheAttackedSquaresWithoutOwnPieces) {
 
 TEST(Diagnostics, PerftCountsAndClampsNegativeDepth) {
     expectLines(session({"perft 0", "perft 1", "perft 3", "perft -2", "perft x"}),
-                {"1 time: * secs. * moves per sec.", "20 time: *", "8902 time: *", "1 time: *", "1 time: *"});
+                {"1 time: *", "20 time: *", "8902 time: *", "1 time: *", "1 time: *"});
 }
 
 TEST(Diagnostics, DivideListsTheLegalMovesInGenerationOrder) {

@@ -135,4 +135,15 @@ TEST(Protocol, GoWithoutALegalMovePrintsNoMove) {
                 {"static eval: *", "static eval: *"});
 }
 
+
+TEST(Protocol, ABookCreatedByCreatebookIsPlayedFromInTheNextRun) {
+    const std::string dir = makeWorkDir(SMALL_HASH);
+    writeFile(dir + "/book.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\nd2d4{10}\n#END#\n");
+    const EngineRun create = runEngineFull("xboard\ncreatebook book.txt\ncreatebook missing.txt\n", dir);
+    EXPECT_EQ(create.status, 0);
+    expectLines(splitLines(create.out), {SMALL_HASH_MESSAGE, NO_BOOK, "", "done", "failed to open beowolf book"});
+    const EngineRun play = runEngineFull("xboard\nnew\ngo\n", dir);
+    expectLines(splitLines(play.out), {SMALL_HASH_MESSAGE, "", "(book move)", "move d2d4"});
+}
+
 }  // namespace
