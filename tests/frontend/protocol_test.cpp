@@ -135,7 +135,6 @@ TEST(Protocol, GoWithoutALegalMovePrintsNoMove) {
                 {"static eval: *", "static eval: *"});
 }
 
-
 TEST(Protocol, ABookCreatedByCreatebookIsPlayedFromInTheNextRun) {
     const std::string dir = makeWorkDir(SMALL_HASH);
     writeFile(dir + "/book.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\nd2d4{10}\n#END#\n");
