@@ -138,15 +138,6 @@ void initTables() {
     initKeys();
 }
 
-// Whether the pieces of colour `attacker` attack s, with `defender` the colour standing on it.
-static inline bool attackedBy(Square s, int attacker, int defender) {
-    const int base = attacker == WHITE ? WK : BK;
-    return (knightAttacks[s] & board_desc[base + KNIGHT]) || (kingAttacks[s] & board_desc[base + KING]) ||
-           (pawnAttacks[defender][s] & board_desc[base + PAWN]) ||
-           (rookAttacks(s) & (board_desc[base + ROOK] | board_desc[base + QUEEN])) ||
-           (bishopAttacks(s) & (board_desc[base + BISHOP] | board_desc[base + QUEEN]));
-}
-
 bool isAttacked(Square s) { return attackedBy(s, moving_side ^ 1, moving_side); }
 
 // A side without a king (a set-up no game reaches) is never in check: its empty layer is

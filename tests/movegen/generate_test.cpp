@@ -67,7 +67,7 @@ TEST_F(GenerateTest, PromotionOrdersOfPushAndCapture) {
     EXPECT_EQ(captures().moves[1], makeMoveValue(sq("b7"), sq("a8"), WP, CAPTURE_PROMOTION, QUEEN));
 }
 
-TEST_F(GenerateTest, MoveValuesOfTheSpecialKinds) {
+TEST_F(GenerateTest, MoveValuesOfCastlingEnPassantAndPromotion) {
     setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     const MoveList white = all();
     EXPECT_TRUE(contains(white, 0x100184u));

@@ -51,6 +51,37 @@ TEST_F(LegalTest, PerftQuickDepths) {
     }
 }
 
+// perft one ply deep tests legality without making the moves; legalMoves makes every one. Both
+// must agree everywhere, in check, under pins and around en passant above all.
+TEST_F(LegalTest, LeafCountAgreesWithMakingEveryMove) {
+    const char* const tricky[] = {
+        "8/8/8/KPp4r/8/8/8/7k w - c6 0 2",         // en passant would expose the king on the rank
+        "8/8/8/1k6/3Pp3/8/8/4KQ2 b - d3 0 1",      // en passant that blocks a check
+        "8/8/2k5/3pP3/8/8/8/7K w - d6 0 1",         // en passant takes the checking pawn
+        "4k3/8/8/8/1b6/8/3N4/4K3 w - - 0 1",        // knight pinned on a diagonal
+        "4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1",        // rook pinned on its file, may move along it
+        "4k3/8/8/8/8/5n2/8/r3K2R w K - 0 1",        // double check
+        "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+        "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",        // en passant exposing the king to a queen
+    };
+    std::vector<std::string> positions(std::begin(tricky), std::end(tricky));
+    for (const PerftCase& c : quickCases) positions.push_back(c.fen);
+    std::uint32_t seed = 12345;
+    for (const std::string& fen : positions) {
+        setFen(fen);
+        int made = 0;
+        for (int ply = 0; ply < 40; ++ply) {
+            const MoveList list = legal();
+            ASSERT_EQ(perft(1), list.count) << fen << " after " << made << " plies";
+            if (list.count == 0) break;
+            seed = seed * 1103515245 + 12345;
+            makeMove(list.moves[(seed >> 16) % list.count]);
+            ++made;
+        }
+        for (; made > 0; --made) unmakeMove();
+    }
+}
+
 TEST_F(LegalTest, PerftOfDepthZeroAndOfAnIllegalPosition) {
     setInitialPosition();
     EXPECT_EQ(perft(0), 1u);
