@@ -16,6 +16,13 @@ std::vector<std::string> withoutThinking(const std::vector<std::string>& lines) 
     return kept;
 }
 
+// Ends the engine and expects a clean exit: status 0 and nothing on standard error (where a
+// sanitizer would report a race).
+void expectCleanEnd(EngineProcess& engine) {
+    EXPECT_EQ(finishEngine(engine), 0);
+    EXPECT_EQ(engine.errPending, "");
+}
+
 // Everything up to the end of a board printout, thinking lines left out.
 std::vector<std::string> boardAfter(EngineProcess& engine) {
     sendLine(engine, "printboard");
@@ -38,7 +45,7 @@ TEST(Analysis, UsermoveAndUndoRestartTheSearchOnTheChangedPosition) {
     sendLine(engine, "exit");
     board = boardAfter(engine);
     expectLines(std::vector<std::string>(board.end() - 20, board.end()), INITIAL_BOARD);
-    EXPECT_EQ(finishEngine(engine), 0);
+    expectCleanEnd(engine);
 }
 
 TEST(Analysis, PositionCommandsStopAndResumeTheSearch) {
@@ -52,7 +59,7 @@ TEST(Analysis, PositionCommandsStopAndResumeTheSearch) {
     EXPECT_TRUE(lineMatches("15 time: *", out[1]));
     EXPECT_EQ(out[9], rooks);
     EXPECT_EQ(out[17], rooks);
-    EXPECT_EQ(finishEngine(engine), 0);
+    expectCleanEnd(engine);
 }
 
 TEST(Analysis, QuitDuringTheSearchEndsWithStatusZero) {
@@ -60,13 +67,13 @@ TEST(Analysis, QuitDuringTheSearchEndsWithStatusZero) {
     sendLines(engine, {"post", "analyze"});
     readUntilMatch(engine, "2 *");
     sendLine(engine, "quit");
-    EXPECT_EQ(finishEngine(engine), 0);
+    expectCleanEnd(engine);
 }
 
 TEST(Analysis, EndOfInputDuringTheSearchEndsWithStatusZero) {
     EngineProcess engine = startReadyEngine();
     sendLine(engine, "analyze");
-    EXPECT_EQ(finishEngine(engine), 0);
+    expectCleanEnd(engine);
 }
 
 TEST(Pondering, PingDuringTheOpponentsTimeIsAnswered) {
@@ -81,14 +88,14 @@ TEST(Pondering, PingDuringTheOpponentsTimeIsAnswered) {
     sendLine(engine, "usermove d2d4");
     EXPECT_TRUE(lineMatches("move *", readUntilMatch(engine, "move *").back()));
     sendLine(engine, "quit");
-    EXPECT_EQ(finishEngine(engine), 0);
+    expectCleanEnd(engine);
 }
 
 TEST(Pondering, EndOfInputWhilePonderingEndsWithStatusZero) {
     EngineProcess engine = startReadyEngine();
     sendLines(engine, {"new", "st 1", "usermove e2e4"});
     readUntilMatch(engine, "move *");
-    EXPECT_EQ(finishEngine(engine), 0);
+    expectCleanEnd(engine);
 }
 
 }  // namespace
