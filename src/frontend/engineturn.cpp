@@ -26,7 +26,9 @@ namespace {
 // Occurrences of the current key among the positions 1 to num_halfmoves + 1 plies back, as
 // far as the history reaches; counting stops at the limit.
 int earlierOccurrences(int limit) {
-    const std::size_t back = std::min<std::size_t>(std::size_t(num_halfmoves) + 1, hash_stack.size());
+    // A set-up position may carry any counter, negative or near the int limit.
+    const long long window = std::max(num_halfmoves + 1LL, 0LL);
+    const std::size_t back = std::min<std::size_t>(std::size_t(window), hash_stack.size());
     int count = 0;
     for (std::size_t i = 0; i < back && count < limit; ++i)
         if (hash_stack.top(i) == hash) ++count;

@@ -24,7 +24,7 @@ namespace {
 
 const std::string engineVersion = "08-16";
 
-// The colour to move's opponent takes the other colour; ints keep the protocol's 1 and 0.
+// Colours are 1 for white and 0 for black.
 int otherColour(int colour) { return colour ^ 1; }
 
 void replaceClocks(int seconds) {
