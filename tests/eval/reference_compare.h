@@ -134,6 +134,11 @@ protected:
             put(refPiece(colour, KNIGHT), refSquare(f, r));
             for (int s : {refSquare(f - 1, r), refSquare(f + 1, r), refSquare(f, colour == WHITE ? r + 1 : r - 1)})
                 if (rng() % 8) put(pawn, s);
+        } else if (style == 3 && rng() % 2) {
+            put(WK, 4);
+            put(BK, 60);
+            for (int s : {0, 7, 56, 63})
+                if (rng() % 3) put(s < 8 ? WR : BR, s);
         }
         if (std::find(g.begin(), g.end(), WK) == g.end()) put(WK, emptySquare());
         if (std::find(g.begin(), g.end(), BK) == g.end()) put(BK, emptySquare());
