@@ -355,8 +355,10 @@ inline std::vector<std::vector<std::vector<RefAtom>>> refPatternGroups(const Ref
     return groups;
 }
 
-inline bool refPatternHolds(const Grid& g, const RefPattern& p) {
-    for (const auto& group : refPatternGroups(p)) {
+using RefGroups = std::vector<std::vector<std::vector<RefAtom>>>;
+
+inline bool refPatternHolds(const Grid& g, const RefGroups& groups) {
+    for (const auto& group : groups) {
         bool groupHolds = false;
         for (const auto& alternative : group) {
             bool all = true;
@@ -371,9 +373,14 @@ inline bool refPatternHolds(const Grid& g, const RefPattern& p) {
 }
 
 inline int refTrapPatterns(const Grid& g, RefCoverage& cov) {
+    static const std::vector<RefGroups> parsed = [] {
+        std::vector<RefGroups> all;
+        for (const RefPattern& p : REF_PATTERNS) all.push_back(refPatternGroups(p));
+        return all;
+    }();
     int sum = 0;
     for (int i = 0; i < 22; ++i) {
-        if (refPatternHolds(g, REF_PATTERNS[i])) {
+        if (refPatternHolds(g, parsed[i])) {
             sum += REF_PATTERNS[i].value;
             ++cov.patterns[i];
         }
