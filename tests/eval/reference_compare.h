@@ -35,6 +35,7 @@ protected:
     static void compareEvaluation(RefCoverage& cov, Mismatches& out) {
         const RefPosition pos = refCurrentPosition();
         const std::string fen = refFen(pos);
+        if (pos.material != materialFromScratch()) out.note(fen + ": material balance out of step with the board");
         const int expected = refEvaluate(pos, cov);
         const int inside = staticEval();
         if (inside != expected)
