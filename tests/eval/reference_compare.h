@@ -69,6 +69,16 @@ protected:
         const RefPosition pos = refCurrentPosition();
         const PositionSnapshot before = PositionSnapshot::take();
         for (int s = 0; s < 64; ++s) {
+            const int from = refLeastValuableAttacker(pos.grid, s, pos.side);
+            Move expected = NO_MOVE;
+            if (from >= 0) {
+                const int piece = pos.grid[from];
+                const bool promotes = piece % 6 == PAWN && (refRank(s) == 0 || refRank(s) == 7);
+                expected = promotes ? makeMoveValue(from, s, piece, CAPTURE_PROMOTION, QUEEN)
+                                    : makeMoveValue(from, s, piece, CAPTURE);
+            }
+            if (leastValuableAttacker(s) != expected)
+                out.note(refFen(pos) + ": least valuable attacker of " + squareName(s));
             if (refColour(pos.grid[s]) != refOther(pos.side)) continue;
             const int mine = staticExchange(s), theirs = refStaticExchange(pos.grid, s, pos.side);
             if (mine != theirs)
