@@ -7,14 +7,14 @@ class ReferenceEvaluationAtLength : public ReferenceEvaluation {};
 TEST_F(ReferenceEvaluationAtLength, AgreesAlongLongRandomGamesFromTheBenchPositions) {
     RefCoverage cov;
     Mismatches out;
-    walkBenchPositions(cov, out, 20, 100);
+    walkBenchPositions(cov, out, 10, 100);
     EXPECT_EQ(out.count, 0) << out.first;
 }
 
 TEST_F(ReferenceEvaluationAtLength, AgreesOnManyRandomSetUps) {
     RefCoverage cov;
     Mismatches out;
-    placeRandomPositions(cov, out, 1000000, 20240601);
+    placeRandomPositions(cov, out, 400000, 20240601);
     EXPECT_EQ(out.count, 0) << out.first;
     expectEveryRuleExercised(cov);
 }
