@@ -32,6 +32,7 @@ const ScoredPosition handEvaluated[] = {
     {"6k1/B1p5/1p6/8/8/8/8/6K1 w - - 0 1", -13},
     {"6k1/B1p5/1p6/8/8/8/8/6K1 b - - 0 1", 13},
     {"1k4rr/8/8/8/8/8/5PPP/R2Q2K1 w - - 0 1", 757},
+    {"3qk3/8/8/8/8/8/8/R3K3 w - - 0 1", -455},
 };
 
 class Evaluation : public EngineTables {};

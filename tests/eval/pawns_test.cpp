@@ -27,6 +27,8 @@ TEST_F(PawnStructure, HandScoredStructures) {
         {"8/1b2bk2/3P4/7p/Q7/8/2K5/8 b - - 0 1", 2, 77},
         {"6k1/B1p5/1p6/8/8/8/8/6K1 w - - 0 1", 2, -10},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
+        {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", 1, -12},
+        {"4k3/3p4/8/8/8/8/8/4K3 w - - 0 1", 1, 12},
     };
     for (const auto& c : cases) {
         setFen(c.fen);
