@@ -133,6 +133,18 @@ TEST(Protocol, RemoveIgnoresThePendingUndoRefusal) {
                  "undo ignored"});
 }
 
+TEST(Protocol, TakingBackAMoveFromBeforeASetUpRestoresThatWholePosition) {
+    // White's g1f3 is taken back after "new": the start position with White to move again.
+    expectLines(session({"force", "usermove g1f3", "new", "undo", "printboard"}), INITIAL_BOARD);
+    // The engine's a1a2 is taken back in analysis after a set-up with White to move.
+    expectLines(session({"setboard " + ONE_WHITE_MOVE, "go", "setboard 7k/8/8/8/8/8/8/K7 w - - 0 1", "analyze",
+                         "undo", "exit", "remove", "check", "printboard"}),
+                {"static eval: *", "move a1a2", "static eval: *", "[current board]", ".r.....k", "........",
+                 "........", "........", "........", "........", "........", "K.......", "flags set:",
+                 "en passant square: -", "hash: *", "moving side: W", "num_halfmoves: 0", "num_fullmoves: *",
+                 "[/current board]"});
+}
+
 TEST(Protocol, UndoAndRemoveTakeBackMovesAndStopAtTheStart) {
     expectLines(session({"force", "usermove e2e4", "usermove e7e5", "usermove g1f3", "remove", "undo", "undo", "undo",
                          "remove", "perft 1"}),
