@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "eval/see.h"
+#include "frontend/protocol.h"
 #include "frontend/state.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
@@ -122,6 +123,7 @@ void handleBench(const CommandLine&) {
               formatDouble(total) + ". NPS: " + formatDouble(total / secs));
     benchMode = false;
     postThinking = posting;
+    markGameStart();  // the board holds the last benchmark position
 }
 
 void handleTmp(const CommandLine&) { printbb(attackMap(WHITE)); }

@@ -24,11 +24,11 @@
 namespace {
 
 // Occurrences of the current key among the positions 1 to num_halfmoves + 1 plies back, as
-// far as the history reaches; counting stops at the limit.
-int earlierOccurrences(int limit) {
+// far as the given number of history keys reaches; counting stops at the limit.
+int earlierOccurrences(int limit, std::size_t keys) {
     // A set-up position may carry any counter, negative or near the int limit.
     const long long window = std::max(num_halfmoves + 1LL, 0LL);
-    const std::size_t back = std::min<std::size_t>(std::size_t(window), hash_stack.size());
+    const std::size_t back = std::min<std::size_t>(std::size_t(window), keys);
     int count = 0;
     for (std::size_t i = 0; i < back && count < limit; ++i)
         if (hash_stack.top(i) == hash) ++count;
@@ -66,7 +66,7 @@ void engineMove() {
     if (gameEnded()) return;
     stopSearch = false;
     // A position met before would find its own draw score in the table.
-    if (earlierOccurrences(1) > 0) ttClear();
+    if (earlierOccurrences(1, hash_stack.size()) > 0) ttClear();
     const Move move = think();
     clearKillers();
     if (drawTest()) return;
@@ -84,7 +84,9 @@ void engineMove() {
 }
 
 bool drawTest() {
-    if (earlierOccurrences(2) == 2) {
+    // Only this game's positions count: keys from before its set-up are another game's.
+    const std::size_t keysOfThisGame = hash_stack.size() - std::min(gameHistoryStart, hash_stack.size());
+    if (earlierOccurrences(2, keysOfThisGame) == 2) {
         announceDraw("1/2-1/2 {Draw by repetition}");
         return true;
     }

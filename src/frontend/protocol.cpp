@@ -1,11 +1,13 @@
 #include "frontend/protocol.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/output.h"
 #include "board/position.h"
+#include "board/random.h"
 #include "book/book.h"
 #include "book/createbook.h"
 #include "eval/eval.h"
@@ -86,8 +88,23 @@ void initialiseEngine() {
     createDefaultClocks();
 }
 
+void markGameStart() { gameHistoryStart = hash_stack.size(); }
+
+void takeBackMove() {
+    unmakeMove();
+    gameHistoryStart = std::min(gameHistoryStart, hash_stack.size());
+    // The saved copies are of the position before the move, whose side to move is the mover's;
+    // only across a set-up that put the other side to move does flipping the side miss it, and
+    // then the restored key no longer matches.
+    if (computeHash() != hash) {
+        moving_side ^= 1;
+        num_fullmoves += moving_side == WHITE ? 1 : -1;
+    }
+}
+
 void newGame() {
     setInitialPosition();
+    markGameStart();
     ttClear();
     clearPawnHashKeys();
     playing = false;
@@ -169,24 +186,25 @@ void handleSetboard(const CommandLine& command) {
         printLine("tellusererror Illegal position");
         return;
     }
+    markGameStart();
     printfLine("static eval: %d", evaluate(-9999999, 9999999, ALL_ONES, ALL_ONES));
 }
 
 void handleUndo(const CommandLine&) {
     if (analyzeMode) {
-        unmakeMove();
+        takeBackMove();
         engineColor = moving_side;
     } else if (ignoreNextUndo) {
         printLine("undo ignored");
         ignoreNextUndo = false;
     } else {
-        unmakeMove();
+        takeBackMove();
     }
 }
 
 void handleRemove(const CommandLine&) {
-    unmakeMove();
-    unmakeMove();
+    takeBackMove();
+    takeBackMove();
 }
 
 void handlePost(const CommandLine&) { postThinking = true; }
@@ -194,7 +212,10 @@ void handleNopost(const CommandLine&) { postThinking = false; }
 void handleEasy(const CommandLine&) { ponderEnabled = false; }
 void handleHard(const CommandLine&) { ponderEnabled = true; }
 
-void handleCreatebook(const CommandLine& command) { createBook(std::string(command.rest)); }
+void handleCreatebook(const CommandLine& command) {
+    createBook(std::string(command.rest));
+    markGameStart();  // the board holds the last position of the book
+}
 
 void handleRating(const CommandLine&) {
     if (!icsMode) return;

@@ -31,3 +31,4 @@ bool resigned = false;
 bool ignoreNextUndo = false;
 double lastEngineMoveTime = -10.0;
 bool initPending = true;
+std::size_t gameHistoryStart = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,3 +37,6 @@ extern bool resigned;                   // the search resigned this game
 extern bool ignoreNextUndo;             // the next "undo" is refused
 extern double lastEngineMoveTime;       // wall-clock seconds of the engine's last move
 extern bool initPending;                // the tables, book and clocks are not set up yet
+// History entries pushed before the current position was set up: they belong to no position of
+// this game.
+extern std::size_t gameHistoryStart;

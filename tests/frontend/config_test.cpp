@@ -116,23 +116,19 @@ TEST_P(FatalConfig, StopsWithStatusOneBeforeAnyProtocolOutput) {
 INSTANTIATE_TEST_SUITE_P(Config, FatalConfig, testing::ValuesIn(fatalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const std::string FEATURES =
-    "feature myname=\"Quillmoor 08-16 64-bit\" ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 "
-    "sigterm=0 reuse=1 variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";
-
 TEST(DelayInit, FirstProtoverTwoInitialisesBetweenTheFeatureLines) {
     const EngineRun run = runWithConfig(SMALL_HASH + "delay_init = 1\n",
                                         "xboard\nprotover 1\nprotover 2\nprotover 3\ngetreadings\n");
     EXPECT_EQ(run.status, 0);
     expectLines(splitLines(run.out),
-                {SMALL_HASH_MESSAGE, "delay initialization set to 1.", "", FEATURES, NO_BOOK, "feature done=1",
-                 FEATURES, "feature done=1", "White clock: 5", "Black clock: 5"});
+                {SMALL_HASH_MESSAGE, "delay initialization set to 1.", "", FEATURE_LINE, NO_BOOK, "feature done=1",
+                 FEATURE_LINE, "feature done=1", "White clock: 5", "Black clock: 5"});
 }
 
 TEST(DelayInit, ACommandThatNeedsTheEngineInitialisesItWithoutFeatureLines) {
     std::vector<std::string> expected = {SMALL_HASH_MESSAGE, "delay initialization set to 1.", "", NO_BOOK};
     expected.insert(expected.end(), INITIAL_BOARD.begin(), INITIAL_BOARD.end());
-    expected.insert(expected.end(), {FEATURES, "feature done=1"});
+    expected.insert(expected.end(), {FEATURE_LINE, "feature done=1"});
     const EngineRun run = runWithConfig(SMALL_HASH + "delay_init = 1\n", "xboard\nping 1\nprintboard\nprotover 2\n");
     EXPECT_EQ(run.status, 0);
     expected.insert(expected.begin() + 3, "pong 1");
@@ -141,7 +137,7 @@ TEST(DelayInit, ACommandThatNeedsTheEngineInitialisesItWithoutFeatureLines) {
 
 TEST(DelayInit, WithoutDelayTheFeatureLinesFollowEachOther) {
     const EngineRun run = runWithConfig(SMALL_HASH, "xboard\nprotover 2\n");
-    expectLines(splitLines(run.out), {SMALL_HASH_MESSAGE, NO_BOOK, "", FEATURES, "feature done=1"});
+    expectLines(splitLines(run.out), {SMALL_HASH_MESSAGE, NO_BOOK, "", FEATURE_LINE, "feature done=1"});
 }
 
 }  // namespace

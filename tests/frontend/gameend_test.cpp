@@ -52,6 +52,25 @@ const ResultCase resultCases[] = {
       "usermove h2h1"},
      {"static eval: *", "move a8b8", "move b8a8", "move a8b8", "move b8a8", "1/2-1/2 {Draw by repetition}",
       "tellics draw"}},
+    // The rook goes back and forth, so the start position comes back with the engine's move.
+    {"ThirdRepetitionByTheEnginesMove",
+     {"ics -", "setboard " + SHUTTLE + "0 1", "usermove g1h1", "usermove h1g1", "usermove g1h1", "usermove h1g1"},
+     {"static eval: *", "move a8b8", "move b8a8", "move a8b8", "move b8a8", "1/2-1/2 {Draw by repetition}",
+      "tellics draw"}},
+    {"EnginesCaptureLeavesBareKings",
+     {"setboard 7k/8/6qK/8/8/8/8/8 w - - 0 1", "go"},
+     {"static eval: *", "move h6g6", "1/2-1/2 {Draw by insufficient material}"}},
+    // The king's only move takes the queen and stalemates; the bishop left cannot mate.
+    {"EnginesStalemateAlsoAnnouncesTheMaterialDraw",
+     {"setboard 7k/8/6qK/3B4/8/8/8/8 w - - 0 1", "go"},
+     {"static eval: *", "move h6g6", "1/2-1/2 {Stalemate}", "1/2-1/2 {Draw by insufficient material}"}},
+    // The same set-up twice: the first game's positions are not the second game's, and only the
+    // start position's third appearance in the second game is a repetition.
+    {"RepetitionCountsOnlyThePositionsOfThisGame",
+     {"setboard " + SHUTTLE + "30 1", "usermove g1h1", "usermove h1g1", "new", "setboard " + SHUTTLE + "30 1",
+      "usermove g1h1", "usermove h1g1", "usermove g1h1", "usermove h1g1"},
+     {"static eval: *", "move a8b8", "move b8a8", "static eval: *", "move a8b8", "move b8a8", "move a8b8",
+      "move b8a8", "1/2-1/2 {Draw by repetition}"}},
     {"HundredHalfMovesStillPlay",
      {"setboard " + SHUTTLE + "99 1", "usermove g1h1"},
      {"static eval: *", "move a8b8", "1/2-1/2 {Draw by 50-move-rule}"}},

@@ -13,10 +13,7 @@ bool isMoveOf(const std::string& line, char firstRank, char secondRank) {
 }
 
 TEST(Protocol, FeatureLineThenDone) {
-    expectLines(session({"protover 2"}),
-                {"feature myname=\"Quillmoor 08-16 64-bit\" ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 "
-                 "sigint=0 sigterm=0 reuse=1 variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0",
-                 "feature done=1"});
+    expectLines(session({"protover 2"}), {FEATURE_LINE, "feature done=1"});
 }
 
 TEST(Protocol, RefusedSetboardAnswersOnceAndKeepsThePosition) {
@@ -54,6 +51,9 @@ TEST(Protocol, TimeAndOtimFollowTheStoredEngineColour) {
     // Before any game the engine's colour is black, so "time" sets the black clock.
     expectLines(session({"time 6000", "otim 4550", "getreadings"}), {"White clock: 45.5", "Black clock: 60"});
     expectLines(session({"time abc", "otim -100", "getreadings"}), {"White clock: -1", "Black clock: 0"});
+    // "new" leaves the colour of the last game: after playing white the engine's time goes to White.
+    expectLines(session({"setboard " + ONE_WHITE_MOVE, "go", "new", "time 6000", "otim 3000", "getreadings"}),
+                {"static eval: *", "move a1a2", "White clock: 60", "Black clock: *"});
 }
 
 TEST(Protocol, AfterGoTheEnginePlaysTheSideToMoveAndTimeSetsItsClock) {
@@ -123,6 +123,28 @@ TEST(Protocol, UndoRightAfterANewThatFollowedTheEnginesMoveIsIgnoredOnce) {
                  "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "1 0 0 0 0 0 0 0 "});
 }
 
+TEST(Protocol, RemoveIgnoresThePendingUndoRefusal) {
+    expectLines(session({"setboard " + ONE_WHITE_MOVE, "go", "new", "remove", "printbb 0", "undo"}),
+                {"static eval: *", "move a1a2",
+                 // "remove" takes back the engine's move at once: the king is on a1 again
+                 "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ",
+                 "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "1 0 0 0 0 0 0 0 ",
+                 // and leaves the refusal for the next "undo"
+                 "undo ignored"});
+}
+
+TEST(Protocol, TakingBackAMoveFromBeforeASetUpRestoresThatWholePosition) {
+    // White's g1f3 is taken back after "new": the start position with White to move again.
+    expectLines(session({"force", "usermove g1f3", "new", "undo", "printboard"}), INITIAL_BOARD);
+    // The engine's a1a2 is taken back in analysis after a set-up with White to move.
+    expectLines(session({"setboard " + ONE_WHITE_MOVE, "go", "setboard 7k/8/8/8/8/8/8/K7 w - - 0 1", "analyze",
+                         "undo", "exit", "remove", "check", "printboard"}),
+                {"static eval: *", "move a1a2", "static eval: *", "[current board]", ".r.....k", "........",
+                 "........", "........", "........", "........", "........", "K.......", "flags set:",
+                 "en passant square: -", "hash: *", "moving side: W", "num_halfmoves: 0", "num_fullmoves: *",
+                 "[/current board]"});
+}
+
 TEST(Protocol, UndoAndRemoveTakeBackMovesAndStopAtTheStart) {
     expectLines(session({"force", "usermove e2e4", "usermove e7e5", "usermove g1f3", "remove", "undo", "undo", "undo",
                          "remove", "perft 1"}),
@@ -133,6 +155,71 @@ TEST(Protocol, GoWithoutALegalMovePrintsNoMove) {
     expectLines(session({"setboard k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "go", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
                          "go"}),
                 {"static eval: *", "static eval: *"});
+}
+
+// Commands an xboard interface may send that the engine does not implement, and lines it sends
+// in reply to the feature line: none of them may answer, move or change the game.
+const std::vector<std::string> UNIMPLEMENTED = {
+    "accepted ping", "rejected playother", "computer", "random", "result 1-0 {White mates}", "?", ".", "hint", "bk",
+    "name Opponent", "sd 5", "nps 1000", "draw", "offer draw", "white", "black", "playother", "edit", "pause",
+    "resume", "memory 64", "cores 2", "egtpath syzygy /tmp", "option Hash=1", "exclude all", "include all",
+    "setscore 10 2", "lift e2", "put e4", "hover e4"};
+
+TEST(Protocol, CommandsTheEngineDoesNotImplementChangeNothing) {
+    std::vector<std::string> waiting = {"new"};
+    waiting.insert(waiting.end(), UNIMPLEMENTED.begin(), UNIMPLEMENTED.end());
+    waiting.push_back("printboard");
+    expectLines(session(waiting), INITIAL_BOARD);
+
+    std::vector<std::string> analysing = {"analyze"};
+    analysing.insert(analysing.end(), UNIMPLEMENTED.begin(), UNIMPLEMENTED.end());
+    analysing.insert(analysing.end(), {"exit", "printboard"});
+    expectLines(session(analysing), INITIAL_BOARD);
+}
+
+TEST(Protocol, CommandsTheEngineDoesNotImplementEndPonderingAndTheGameGoesOn) {
+    EngineProcess engine = startReadyEngine();
+    sendLines(engine, {"new", "st 1", "usermove e2e4"});
+    ASSERT_TRUE(lineMatches("move *", readUntilMatch(engine, "move *").back()));
+    sendLines(engine, UNIMPLEMENTED);
+    EXPECT_EQ(collectUntilPong(engine), std::vector<std::string>{});
+    // d2d4 is legal whatever Black answered; the engine is still Black and replies.
+    sendLine(engine, "usermove d2d4");
+    const auto lines = readUntilMatch(engine, "move *");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lineMatches("move *", lines.back())) << joinLines(lines);
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The lines xboard 4.9 sends in a match, in its order: the handshake with a reply to every
+// feature, two game set-ups, the clocks before each move, and the end of the game.
+TEST(Protocol, AMatchAsXboardDrivesIt) {
+    EngineProcess engine = startEngine(makeWorkDir(SMALL_HASH));
+    sendLines(engine, {"xboard", "protover 2"});
+    expectLines(readUntil(engine, "feature done=1"), {SMALL_HASH_MESSAGE, NO_BOOK, "", FEATURE_LINE, "feature done=1"});
+    for (const char* feature : {"myname", "ping", "setboard", "playother", "san", "usermove", "draw", "sigint",
+                                "sigterm", "reuse", "variants", "colors", "ics", "name", "time", "analyze", "done"})
+        sendLine(engine, std::string("accepted ") + feature);
+    sendLines(engine, {"accepted done", "new", "ics -", "level 0 0:20 0.2", "post", "hard", "ping 1", "force",
+                       "ping 2", "new", "ics -", "level 0 0:20 0.2", "post", "hard", "ping 3", "force"});
+    expectLines(readUntil(engine, "pong 3"), {"pong 1", "pong 2", "pong 3"});
+    sendLines(engine, {"computer", "time 2000", "otim 2000", "go"});
+    auto lines = readUntilMatch(engine, "move *");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(isMoveOf(lines.back(), '1', '2')) << joinLines(lines);
+    // g8f6 is legal whatever White played; pondering ends with the first clock line.
+    sendLines(engine, {"time 1990", "otim 1985", "usermove g8f6"});
+    lines = readUntilMatch(engine, "move *");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lineMatches("move *", lines.back())) << joinLines(lines);
+    sendLines(engine, {"result 1-0 {Xboard adjudication}", "force", "ping 4"});
+    lines = readUntil(engine, "pong 4");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "pong 4");
+    for (const auto& line : lines) EXPECT_FALSE(lineMatches("move *", line)) << line;
+    sendLine(engine, "quit");
+    EXPECT_EQ(finishEngine(engine), 0);
+    EXPECT_EQ(engine.errPending, "");
 }
 
 TEST(Protocol, ABookCreatedByCreatebookIsPlayedFromInTheNextRun) {

@@ -21,6 +21,15 @@ TEST(Startup, EveryLineBeforeXboardGetsTheNoticeAndNoneAfter) {
     expectLines(splitLines(run.out), {NO_CONFIG, NO_BOOK, NOT_DIRECT, NOT_DIRECT, "pong 3", NOT_DIRECT, "", "pong 4"});
 }
 
+TEST(Startup, TheLineThatEndsPonderingGetsTheNoticeButTheMoveBeforeItDoesNot) {
+    const EngineRun run = runEngineFull("st 1\nusermove e2e4\nping 1\n", makeWorkDir(SMALL_HASH));
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> judged;
+    for (const auto& line : splitLines(run.out))
+        if (line == NOT_DIRECT || lineMatches("move *", line) || lineMatches("pong *", line)) judged.push_back(line);
+    expectLines(judged, {NOT_DIRECT, "move *", "pong 1", NOT_DIRECT});
+}
+
 TEST(Startup, QuitEndsAtOnceWithStatusZero) {
     const EngineRun run = runEngineFull("xboard\nquit\nping 1\n", makeWorkDir(SMALL_HASH));
     EXPECT_EQ(run.status, 0);
@@ -55,6 +64,9 @@ const MatchCase matchCases[] = {
     {"Variant", {"variant normal", "variant suicide", "variant normalx"},
      {"Error (variant not supported): variant suicide", "Error (variant not supported): variant normalx"}},
     {"ProtoverOneIsSilent", {"protover 1", "protover 0", "protover "}, {}},
+    // only the first character of the version is compared with the digit 1
+    {"ProtoverComparesItsFirstCharacter", {"protover 10", "protover  2", "protover 9"},
+     {FEATURE_LINE, "feature done=1"}},
     {"RatingWithoutIcsIsSilent", {"rating 2100 1900"}, {}},
     {"IcsIsAPrefix",
      {"icsfoo", "rating"},
