@@ -40,11 +40,12 @@ void announceDraw(const char* line) {
     if (icsMode) printLine("tellics draw");
 }
 
-// Minor pieces alone that cannot mate a bare king: one bishop, or one or two knights.
+// A lone minor piece cannot mate a bare king. Two knights can (with the defender's help), so
+// the position is not dead and the interface would score a claim there as a false one.
 bool onlyHarmlessMinors(const std::array<int, 12>& count, int offset) {
     const int bishops = count[offset + BISHOP], knights = count[offset + KNIGHT];
     return count[offset + QUEEN] == 0 && count[offset + ROOK] == 0 && count[offset + PAWN] == 0 &&
-           ((bishops == 1 && knights == 0) || (bishops == 0 && (knights == 1 || knights == 2)));
+           bishops + knights == 1;
 }
 
 bool bare(const std::array<int, 12>& count, int offset) {

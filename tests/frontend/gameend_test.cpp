@@ -40,8 +40,8 @@ const ResultCase resultCases[] = {
     {"OpponentLeavesBareKings",
      {"setboard k7/8/8/8/8/8/1q6/K7 w - - 0 1", "usermove a1b2"},
      {"static eval: *", "1/2-1/2 {Draw by insufficient material}"}},
-    {"OpponentLeavesTwoKnights",
-     {"setboard k7/8/8/8/8/8/1r6/KNN5 w - - 0 1", "usermove a1b2"},
+    {"OpponentLeavesAKnight",
+     {"setboard k7/8/8/8/8/8/1r6/KN6 w - - 0 1", "usermove a1b2"},
      {"static eval: *", "1/2-1/2 {Draw by insufficient material}"}},
     {"ThirdRepetitionAfterTheOpponentsMove",
      {"setboard " + SHUTTLE + "0 1", "usermove g1h1", "usermove h1h2", "usermove h2h1", "usermove h1h2",
@@ -95,11 +95,15 @@ TEST_P(GameEnd, AnnouncesExactlyTheResult) {
 INSTANTIATE_TEST_SUITE_P(Results, GameEnd, testing::ValuesIn(resultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GameEnd, BishopAgainstBishopIsPlayedOn) {
-    const auto out = playUntilPong({"setboard k7/8/8/8/8/8/1r6/KB4b1 w - - 0 1", "st 1", "usermove a1b2"});
-    ASSERT_FALSE(out.empty());
-    EXPECT_TRUE(lineMatches("move *", out.back())) << joinLines(out);
-    for (const auto& line : out) EXPECT_EQ(line.find("{Draw"), std::string::npos) << line;
+// Material that can still mate, however unlikely, is played on: bishop against bishop, and two
+// knights against a bare king (a claim there is a false one for the interface).
+TEST(GameEnd, MaterialThatCanStillMateIsPlayedOn) {
+    for (const char* fen : {"k7/8/8/8/8/8/1r6/KB4b1 w - - 0 1", "k7/8/8/8/8/8/1r6/KNN5 w - - 0 1"}) {
+        const auto out = playUntilPong({std::string("setboard ") + fen, "st 1", "usermove a1b2"});
+        ASSERT_FALSE(out.empty()) << fen;
+        EXPECT_TRUE(lineMatches("move *", out.back())) << fen << "\n" << joinLines(out);
+        for (const auto& line : out) EXPECT_EQ(line.find("{Draw"), std::string::npos) << fen << ": " << line;
+    }
 }
 
 }  // namespace
