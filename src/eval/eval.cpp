@@ -9,15 +9,6 @@
 #include "eval/pawns.h"
 #include "movegen/attacks.h"
 
-using SquareTable = std::array<int, 64>;
-
-// Tables are written with rank 8 first, as a board is read; a white piece on s reads entry s.
-static constexpr SquareTable fromDisplay(const SquareTable& shown) {
-    SquareTable t{};
-    for (int s = 0; s < 64; ++s) t[s] = shown[s ^ 56];
-    return t;
-}
-
 static constexpr int edgeDistance(Square s) {
     return std::min(std::min(fileOf(s), 7 - fileOf(s)), std::min(rankOf(s), 7 - rankOf(s)));
 }

@@ -22,16 +22,8 @@ Bitboard fileAbove[64];
 Bitboard adjacentBelow[64];
 Bitboard adjacentAbove[64];
 
-using PawnTable = std::array<int, 64>;
 
-// Tables are written with rank 8 first, as a board is read; a square reads entry s ^ 56.
-static constexpr PawnTable fromDisplay(const PawnTable& shown) {
-    PawnTable t{};
-    for (int s = 0; s < 64; ++s) t[s] = shown[s ^ 56];
-    return t;
-}
-
-constexpr PawnTable pawnSquareTable = fromDisplay({
+constexpr SquareTable pawnSquareTable = fromDisplay({
     0,  0,  0,  0,  0,  0,  0,  0,
     5, 15, 10, 20, 20, 10, 15,  5,
     4, 12,  8, 16, 16,  8, 12,  4,
@@ -42,7 +34,7 @@ constexpr PawnTable pawnSquareTable = fromDisplay({
     0,  0,  0,  0,  0,  0,  0,  0,
 });
 
-constexpr PawnTable passedPawnTable = fromDisplay({
+constexpr SquareTable passedSquareTable = fromDisplay({
     0,  0,  0,  0,  0,  0,  0,  0,
     5, 20,  5, 20, 20,  5, 20,  5,
     4, 16,  4, 16, 16,  4, 16,  4,
@@ -53,15 +45,15 @@ constexpr PawnTable passedPawnTable = fromDisplay({
     0,  0,  0,  0,  0,  0,  0,  0,
 });
 
-static constexpr PawnTable byRank(const std::array<int, 8>& rankValue) {
-    PawnTable t{};
+static constexpr SquareTable byRank(const std::array<int, 8>& rankValue) {
+    SquareTable t{};
     for (int s = 0; s < 64; ++s) t[s] = rankValue[rankOf(s)];
     return t;
 }
 
-constexpr PawnTable doubledPawnTable = byRank({0, 20, 20, 20, 20, 20, 20, 0});
-constexpr PawnTable isolatedPawnTable = byRank({0, 5, 5, 5, 5, 5, 5, 0});
-constexpr PawnTable backwardPawnTable = byRank({0, 10, 8, 4, 0, -4, 0, 0});
+constexpr SquareTable doubledSquareTable = byRank({0, 20, 20, 20, 20, 20, 20, 0});
+constexpr SquareTable isolatedSquareTable = byRank({0, 5, 5, 5, 5, 5, 5, 0});
+constexpr SquareTable backwardSquareTable = byRank({0, 10, 8, 4, 0, -4, 0, 0});
 
 constexpr double pawnSquareFactor[3] = {1.0, 1.5, 2.0};
 constexpr double isolatedFactor[3] = {2.0, 1.0, 3.0};
@@ -120,22 +112,22 @@ int pawnStructure(int p) {
         const Square s = bitScan(b);
         t = addScaled(t, pawnSquareTable[s] * pawnSquareFactor[p]);
         // every pawn but the lowest on its file is charged
-        if (fileBelow[s] & white) t -= doubledPawnTable[s];
+        if (fileBelow[s] & white) t -= doubledSquareTable[s];
         if (!(adjacentFiles[s] & white))
-            t = addScaled(t, -(isolatedPawnTable[s] * isolatedFactor[p]));
+            t = addScaled(t, -(isolatedSquareTable[s] * isolatedFactor[p]));
         else if (!(adjacentBelow[s] & white) && !(fileSet[s] & black))
-            t -= backwardPawnTable[s];
-        if (!((fileSet[s] | adjacentFiles[s]) & black)) t = addScaled(t, passedPawnTable[s] * passedFactor[p]);
+            t -= backwardSquareTable[s];
+        if (!((fileSet[s] | adjacentFiles[s]) & black)) t = addScaled(t, passedSquareTable[s] * passedFactor[p]);
     }
     for (Bitboard b = black; b; b &= b - 1) {
         const Square s = bitScan(b), m = s ^ 56;
         t = addScaled(t, -(pawnSquareTable[m] * pawnSquareFactor[p]));
-        if (fileAbove[s] & black) t += doubledPawnTable[m];
+        if (fileAbove[s] & black) t += doubledSquareTable[m];
         if (!(adjacentFiles[s] & black))
-            t = addScaled(t, isolatedPawnTable[m] * isolatedFactor[p]);
+            t = addScaled(t, isolatedSquareTable[m] * isolatedFactor[p]);
         else if (!(adjacentAbove[s] & black) && !(fileSet[s] & white))
-            t += backwardPawnTable[m];
-        if (!((fileSet[s] | adjacentFiles[s]) & white)) t = addScaled(t, -(passedPawnTable[m] * passedFactor[p]));
+            t += backwardSquareTable[m];
+        if (!((fileSet[s] | adjacentFiles[s]) & white)) t = addScaled(t, -(passedSquareTable[m] * passedFactor[p]));
     }
     entry = {k, t};
     return t;

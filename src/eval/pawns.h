@@ -1,6 +1,7 @@
 // Module eval: pawn structure and its hash table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/types.h"
@@ -23,6 +24,14 @@ extern Bitboard adjacentAbove[64];    // the neighbouring files on higher ranks
 
 // A weighted term joins the running total in double precision; the sum is truncated toward zero.
 inline int addScaled(int total, double product) { return static_cast<int>(total + product); }
+
+// Square tables are written with rank 8 first, as a board is read; a white piece on s reads entry s.
+using SquareTable = std::array<int, 64>;
+constexpr SquareTable fromDisplay(const SquareTable& shown) {
+    SquareTable t{};
+    for (int s = 0; s < 64; ++s) t[s] = shown[s ^ 56];
+    return t;
+}
 
 void initPawnSets();                     // the sets above; run by initEval
 void allocatePawnHash();                 // pawn_hash_entries entries, keys all-ones
