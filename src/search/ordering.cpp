@@ -17,11 +17,6 @@ constexpr int QUIET_KEY = 100;
 // Victim and attacker rank of the main search's captures, by piece kind (K Q B N R P).
 constexpr int captureRank[6] = {5, 4, 2, 2, 3, 1};
 
-// The piece a capture takes: the one on the to-square, or the pawn taken en passant.
-inline int victimOf(Move m) {
-    const int piece = mb[moveTo(m)];
-    return piece == EMPTY ? (moving_side == WHITE ? BP : WP) : piece;
-}
 
 int quietKey(Move m, const KillerPair& killers) {
     const std::uint32_t from = moveFrom(m), to = moveTo(m);

@@ -36,10 +36,7 @@ constexpr int ENDGAME = 2;
 // Values of the captured piece for the quiescence delta test, by piece kind (K Q B N R P).
 constexpr int deltaValue[6] = {0, 975, 325, 325, 500, 100};
 
-inline int capturedValue(Move m) {
-    const int piece = mb[moveTo(m)];
-    return piece == EMPTY ? deltaValue[PAWN] : deltaValue[kindOf(piece)];
-}
+inline int capturedValue(Move m) { return deltaValue[kindOf(victimOf(m))]; }
 
 // A score passed up one ply: mates come one move closer.
 inline int mateDistance(int score) {
