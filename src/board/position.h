@@ -18,6 +18,7 @@ struct Stack {
     explicit Stack(std::size_t capacity) { items.reserve(capacity); }
     void push(const T& value) { items.push_back(value); }
     T pop() { T value = items.back(); items.pop_back(); return value; }
+    void popInto(T& destination) { destination = items.back(); items.pop_back(); }  // pop without a copy
     const T& top(std::size_t back = 0) const { return items[items.size() - 1 - back]; }
     std::size_t size() const { return items.size(); }
     bool empty() const { return items.empty(); }

@@ -1,0 +1,223 @@
+#include "board/fen.h"
+
+#include <array>
+#include <cfloat>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "board/output.h"
+#include "board/position.h"
+#include "board/random.h"
+#include "frontend/state.h"
+#include "movegen/attacks.h"
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The six fields of a FEN text, split at white space; a missing field is empty.
+std::array<std::string_view, 6> splitFields(std::string_view text) {
+    std::array<std::string_view, 6> fields{};
+    std::size_t i = 0;
+    for (auto& field : fields) {
+        while (i < text.size() && isBlank(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !isBlank(text[i])) ++i;
+        field = text.substr(start, i - start);
+    }
+    return fields;
+}
+
+// The placement field read into the 64 squares in FEN order (a8 first); false unless it
+// describes exactly 64 squares.
+bool readPlacement(std::string_view placement, std::array<int, 64>& squares) {
+    std::size_t count = 0;
+    for (char c : placement) {
+        if (isDigit(c)) {
+            const std::size_t run = std::size_t(c - '0');
+            if (run > squares.size() - count) return false;
+            for (std::size_t k = 0; k < run; ++k) squares[count++] = EMPTY;
+        } else if (isLetter(c)) {
+            if (count == squares.size()) return false;
+            squares[count++] = pieceFromChar(c);
+        }
+    }
+    return count == squares.size();
+}
+
+// No more men than a game can produce: beyond the initial queen, two rooks, two bishops and
+// two knights every piece is a promoted pawn. This also keeps every move list within its room.
+bool materialPossible(const Layers& layers, int base) {
+    const auto extra = [&](int kind, int initial) {
+        const int n = popCount(layers[base + kind]);
+        return n > initial ? n - initial : 0;
+    };
+    return popCount(layers[base + PAWN]) + extra(QUEEN, 1) + extra(ROOK, 2) + extra(BISHOP, 2) +
+               extra(KNIGHT, 2) <= 8;
+}
+
+// The bit of a square named by a file letter and a rank digit, or 0 when the text names none.
+Bitboard namedSquare(std::string_view text) {
+    if (text.size() < 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return 0;
+    return squareBit(makeSquare(text[0] - 'a', text[1] - '1'));
+}
+
+bool report(const std::string& message) {
+    printLine("DATA CORRUPTION DETECTED: " + message);
+    return false;
+}
+
+}  // namespace
+
+bool setBoardFromFEN(std::string_view fen) {
+    const auto fields = splitFields(fen);
+    std::array<int, 64> squares;
+    if (!readPlacement(fields[0], squares)) return false;
+    if (fields[1].empty() || (fields[1][0] != 'w' && fields[1][0] != 'b')) return false;
+    const std::string_view passant = fields[3];
+    if (passant.empty() || (passant[0] != '-' && !namedSquare(passant))) return false;
+
+    Layers layers{};
+    for (int i = 0; i < 64; ++i)
+        if (squares[i] != EMPTY) layers[squares[i]] |= squareBit(i ^ 56);
+    if (popCount(layers[WK]) != 1 || popCount(layers[BK]) != 1) return false;
+    if (!materialPossible(layers, WK) || !materialPossible(layers, BK)) return false;
+
+    for (int piece = 0; piece < 6; ++piece) layers[WHITE_OCCUPIED_idx] |= layers[piece];
+    for (int piece = 6; piece < 12; ++piece) layers[BLACK_OCCUPIED_idx] |= layers[piece];
+    layers[All_idx] = layers[WHITE_OCCUPIED_idx] | layers[BLACK_OCCUPIED_idx];
+    for (int layout : {All90R_idx, All45R_idx, All45L_idx}) layers[layout] = toLayout(layers[All_idx], layout);
+    layers[EN_PASS_SQUARE] = passant[0] == '-' ? 0 : namedSquare(passant);
+
+    std::uint8_t flags = 0;
+    for (char c : fields[2]) {
+        if (c == 'K') flags ^= W_K_CAS_BIT;
+        if (c == 'Q') flags ^= W_Q_CAS_BIT;
+        if (c == 'k') flags ^= B_K_CAS_BIT;
+        if (c == 'q') flags ^= B_Q_CAS_BIT;
+    }
+
+    board_desc = layers;
+    moving_side = fields[1][0] == 'w' ? WHITE : BLACK;
+    castle_flags = flags;
+    num_halfmoves = readLenientInt(fields[4]);
+    num_fullmoves = readLenientInt(fields[5]);
+    playing = false;
+    rebuildMailbox();
+    hash = computeHash();
+    material_balance = 0;
+    for (std::uint8_t piece : mb)
+        if (piece != EMPTY) material_balance += pieceValue[piece];
+
+    if (!checkConsistency()) printLine(fen);
+    return true;
+}
+
+bool checkConsistency() {
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            if (i != j && (board_desc[i] & board_desc[j]))
+                return report("overlap in board_desc found. Between layers " + std::to_string(i) + " and " +
+                              std::to_string(j));
+
+    Bitboard white = 0, black = 0;
+    for (int piece = 0; piece < 6; ++piece) white |= board_desc[piece];
+    for (int piece = 6; piece < 12; ++piece) black |= board_desc[piece];
+    if (board_desc[WHITE_OCCUPIED_idx] != white) return report("WHITE_OCCUPIED_idx is not in sync.");
+    if (board_desc[BLACK_OCCUPIED_idx] != black) return report("BLACK_OCCUPIED_idx is not in sync.");
+    if (board_desc[All_idx] != (board_desc[WHITE_OCCUPIED_idx] | board_desc[BLACK_OCCUPIED_idx]))
+        return report("All_idx is not in sync.");
+
+    struct Right {
+        int bit, king, rook;
+        Square kingSquare, rookSquare;
+        const char* name;
+        const char* kingName;
+    };
+    static constexpr Right rights[4] = {
+        {W_K_CAS_BIT, WK, WR, 4, 7, "W_K_CAS_BIT", "WK"},
+        {W_Q_CAS_BIT, WK, WR, 4, 0, "W_Q_CAS_BIT", "WK"},
+        {B_K_CAS_BIT, BK, BR, 60, 63, "B_K_CAS_BIT", "BK"},
+        {B_Q_CAS_BIT, BK, BR, 60, 56, "B_Q_CAS_BIT", "BK"},
+    };
+    for (const Right& r : rights) {
+        if (!(castle_flags & r.bit)) continue;
+        if (!(board_desc[r.king] & squareBit(r.kingSquare)))
+            return report(std::string(r.name) + " set when " + r.kingName + " is not in starting pos.");
+        if (!(board_desc[r.rook] & squareBit(r.rookSquare)))
+            return report(std::string(r.name) + " set when there is no rook to castle with.");
+    }
+
+    const Bitboard ep = board_desc[EN_PASS_SQUARE];
+    if (ep) {
+        if (!(ep & 0x0000FF0000FF0000))
+            return report("EN_PASS_SQUARE is not possible (not on the two ranks in front of pawns.");
+        const bool pawnToTake =
+            moving_side == WHITE ? (ep >> 8) & board_desc[BP] : (ep << 8) & board_desc[WP];
+        if (!pawnToTake) return report("EN_PASS_SQUARE is set but no pawn to be captured.");
+    }
+
+    static constexpr const char* rotatedNames[3] = {"All90R_idx", "All45R_idx", "All45L_idx"};
+    for (int layout = All90R_idx; layout <= All45L_idx; ++layout)
+        if (board_desc[layout] != toLayout(board_desc[All_idx], layout))
+            return report(std::string("inconsistency between board_desc[All_idx] and board_desc[") +
+                          rotatedNames[layout - All90R_idx] + "]");
+
+    for (Square s = 0; s < 64; ++s)
+        if (mb[s] != pieceAt(s)) return report("inconsistency between mb and BB representations.");
+
+    const std::uint64_t expected = computeHash();
+    if (hash != expected)
+        return report("hash inconsistent. (" + std::to_string(hash) + " expected " + std::to_string(expected) + ")");
+    return true;
+}
+
+bool startsWith(std::string_view literal, std::string_view line) {
+    return line.size() >= literal.size() && line.compare(0, literal.size(), literal) == 0;
+}
+
+int readLenientInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > -static_cast<long long>(INT_MIN)) value = -static_cast<long long>(INT_MIN);
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return int(value);
+}
+
+double readLenientDouble(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
+    if (digits == 0) return 0.0;
+    // An exponent counts only when digits follow it.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            i = j;
+            while (i < text.size() && isDigit(text[i])) ++i;
+        }
+    }
+    const std::string number(text.substr(start, i - start));
+    const double value = std::strtod(number.c_str(), nullptr);
+    if (value > DBL_MAX) return DBL_MAX;
+    if (value < -DBL_MAX) return -DBL_MAX;
+    return value;
+}

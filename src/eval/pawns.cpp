@@ -1,0 +1,142 @@
+#include "eval/pawns.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "board/assertion.h"
+#include "board/position.h"
+#include "board/random.h"
+#include "frontend/state.h"
+#include "movegen/attacks.h"
+
+PawnHashEntry* pawnHashTable = nullptr;
+std::uint32_t pawnHashEntryCount = 0;
+// Entry count minus one when the count is a power of two (the default), else 0: the index is
+// then a mask instead of a 64-bit division, with the same result.
+static std::uint64_t pawnHashMask = 0;
+
+Bitboard fileSet[64];
+Bitboard adjacentFiles[64];
+Bitboard fileBelow[64];
+Bitboard fileAbove[64];
+Bitboard adjacentBelow[64];
+Bitboard adjacentAbove[64];
+
+using PawnTable = std::array<int, 64>;
+
+// Tables are written with rank 8 first, as a board is read; a square reads entry s ^ 56.
+static constexpr PawnTable fromDisplay(const PawnTable& shown) {
+    PawnTable t{};
+    for (int s = 0; s < 64; ++s) t[s] = shown[s ^ 56];
+    return t;
+}
+
+constexpr PawnTable pawnSquareTable = fromDisplay({
+    0,  0,  0,  0,  0,  0,  0,  0,
+    5, 15, 10, 20, 20, 10, 15,  5,
+    4, 12,  8, 16, 16,  8, 12,  4,
+    3,  9,  6, 12, 12,  6,  9,  3,
+    2,  6,  4,  8,  8,  4,  6,  2,
+    1,  3,  2,  4,  4,  2,  3,  1,
+    0,  0,  0, -5, -5,  0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,
+});
+
+constexpr PawnTable passedPawnTable = fromDisplay({
+    0,  0,  0,  0,  0,  0,  0,  0,
+    5, 20,  5, 20, 20,  5, 20,  5,
+    4, 16,  4, 16, 16,  4, 16,  4,
+    3, 12,  3, 12, 12,  3, 12,  3,
+    2,  8,  2,  8,  8,  2,  8,  2,
+    1,  4,  1,  4,  4,  1,  4,  1,
+    0,  0,  0,  0,  0,  0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,
+});
+
+static constexpr PawnTable byRank(const std::array<int, 8>& rankValue) {
+    PawnTable t{};
+    for (int s = 0; s < 64; ++s) t[s] = rankValue[rankOf(s)];
+    return t;
+}
+
+constexpr PawnTable doubledPawnTable = byRank({0, 20, 20, 20, 20, 20, 20, 0});
+constexpr PawnTable isolatedPawnTable = byRank({0, 5, 5, 5, 5, 5, 5, 0});
+constexpr PawnTable backwardPawnTable = byRank({0, 10, 8, 4, 0, -4, 0, 0});
+
+constexpr double pawnSquareFactor[3] = {1.0, 1.5, 2.0};
+constexpr double isolatedFactor[3] = {2.0, 1.0, 3.0};
+constexpr double passedFactor[3] = {1.0, 1.5, 3.5};
+
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+
+void initPawnSets() {
+    for (Square s = 0; s < 64; ++s) {
+        const int file = fileOf(s), rank = rankOf(s);
+        const Bitboard below = (Bitboard{1} << (8 * rank)) - 1;
+        const Bitboard above = rank == 7 ? 0 : ~((Bitboard{1} << (8 * (rank + 1))) - 1);
+        fileSet[s] = FILE_A << file;
+        adjacentFiles[s] = (file > 0 ? FILE_A << (file - 1) : 0) | (file < 7 ? FILE_A << (file + 1) : 0);
+        fileBelow[s] = fileSet[s] & below;
+        fileAbove[s] = fileSet[s] & above;
+        adjacentBelow[s] = adjacentFiles[s] & below;
+        adjacentAbove[s] = adjacentFiles[s] & above;
+    }
+}
+
+void allocatePawnHash() {
+    const std::uint32_t count = pawn_hash_entries;
+    if (pawnHashTable == nullptr || count != pawnHashEntryCount) {
+        std::free(pawnHashTable);
+        // An entry count of 0 leaves nothing to address: reported like a failed allocation.
+        pawnHashTable = count == 0 ? nullptr
+                                   : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count));
+        engineAssert(pawnHashTable != nullptr, "pawnHashTable != NULL", "eval", __LINE__);
+        pawnHashEntryCount = count;
+        pawnHashMask = (count & (count - 1)) == 0 ? count - 1 : 0;
+    }
+    for (std::uint32_t i = 0; i < pawnHashEntryCount; ++i) pawnHashTable[i] = {~std::uint64_t{0}, 0};
+}
+
+void clearPawnHashKeys() {
+    for (std::uint32_t i = 0; i < pawnHashEntryCount; ++i) pawnHashTable[i].key = 0;
+}
+
+std::uint64_t pawnKey(int phase) {
+    const Bitboard w = board_desc[WP], b = board_desc[BP];
+    return pawnChunkKeys[w & 0xFFFF][0] ^ pawnChunkKeys[(w >> 16) & 0xFFFF][1] ^
+           pawnChunkKeys[(w >> 32) & 0xFFFF][2] ^ pawnChunkKeys[w >> 48][3] ^
+           pawnChunkKeys[b & 0xFFFF][4] ^ pawnChunkKeys[(b >> 16) & 0xFFFF][5] ^
+           pawnChunkKeys[(b >> 32) & 0xFFFF][6] ^ pawnChunkKeys[b >> 48][7] ^ castleKeys[phase];
+}
+
+int pawnStructure(int p) {
+    const std::uint64_t k = pawnKey(p);
+    PawnHashEntry& entry = pawnHashTable[pawnHashMask ? k & pawnHashMask : k % pawnHashEntryCount];
+    if (entry.key == k) return entry.score;
+
+    const Bitboard white = board_desc[WP], black = board_desc[BP];
+    int t = 0;
+    for (Bitboard b = white; b; b &= b - 1) {
+        const Square s = bitScan(b);
+        t = addScaled(t, pawnSquareTable[s] * pawnSquareFactor[p]);
+        // every pawn but the lowest on its file is charged
+        if (fileBelow[s] & white) t -= doubledPawnTable[s];
+        if (!(adjacentFiles[s] & white))
+            t = addScaled(t, -(isolatedPawnTable[s] * isolatedFactor[p]));
+        else if (!(adjacentBelow[s] & white) && !(fileSet[s] & black))
+            t -= backwardPawnTable[s];
+        if (!((fileSet[s] | adjacentFiles[s]) & black)) t = addScaled(t, passedPawnTable[s] * passedFactor[p]);
+    }
+    for (Bitboard b = black; b; b &= b - 1) {
+        const Square s = bitScan(b), m = s ^ 56;
+        t = addScaled(t, -(pawnSquareTable[m] * pawnSquareFactor[p]));
+        if (fileAbove[s] & black) t += doubledPawnTable[m];
+        if (!(adjacentFiles[s] & black))
+            t = addScaled(t, isolatedPawnTable[m] * isolatedFactor[p]);
+        else if (!(adjacentAbove[s] & black) && !(fileSet[s] & white))
+            t += backwardPawnTable[m];
+        if (!((fileSet[s] | adjacentFiles[s]) & white)) t = addScaled(t, -(passedPawnTable[m] * passedFactor[p]));
+    }
+    entry = {k, t};
+    return t;
+}

@@ -1,0 +1,158 @@
+#include "movegen/generate.h"
+
+#include "movegen/attacks.h"
+
+constexpr Bitboard RANK_1 = 0xFFULL;
+constexpr Bitboard RANK_2 = 0xFF00ULL;
+constexpr Bitboard RANK_3 = 0xFF0000ULL;
+constexpr Bitboard RANK_6 = 0xFF0000000000ULL;
+constexpr Bitboard RANK_7 = 0xFF000000000000ULL;
+constexpr Bitboard RANK_8 = 0xFF00000000000000ULL;
+constexpr Bitboard LAST_RANKS = RANK_1 | RANK_8;
+
+constexpr Square E1 = 4, F1 = 5, G1 = 6, D1 = 3, C1 = 2, B1 = 1, A1 = 0, H1 = 7;
+constexpr Square E8 = 60, F8 = 61, G8 = 62, D8 = 59, C8 = 58, B8 = 57, A8 = 56, H8 = 63;
+
+// Promotion kinds in the order a push lists them, and in the order a capture does.
+constexpr int pushPromotions[4] = {QUEEN, BISHOP, ROOK, KNIGHT};
+constexpr int capturePromotions[4] = {QUEEN, BISHOP, KNIGHT, ROOK};
+
+// The en-passant target the side to move may really take on: it stands on the rank the enemy
+// pawn passed, is empty, and that pawn stands in front of it. A damaged set-up fails this and
+// so never lets a capture remove a pawn that is not there.
+template <int Side>
+static inline Bitboard takeableEnPassant(Bitboard empty) {
+    const Bitboard target = board_desc[EN_PASS_SQUARE] & (Side == WHITE ? RANK_6 : RANK_3) & empty;
+    const Bitboard victim = Side == WHITE ? target >> 8 : target << 8;
+    return victim & board_desc[Side == WHITE ? BP : WP] ? target & (0 - target) : 0;
+}
+
+// A castling right is used only while its king and rook stand on their initial squares, so a
+// right left standing in a damaged set-up never moves a piece that is not there.
+static inline bool canCastle(int right, Square king, Square rook, int kingLayer, int rookLayer, Bitboard between,
+                      Square pass) {
+    return (castle_flags & right) && (board_desc[kingLayer] & squareBit(king)) &&
+           (board_desc[rookLayer] & squareBit(rook)) && !(board_desc[All_idx] & between) && !isAttacked(king) &&
+           !isAttacked(pass);
+}
+
+// Appends the moves of the side to move in the fixed order; WithQuiets false leaves only the
+// captures, en passant and queen promotions.
+template <int Side, bool WithQuiets>
+static void generate(MoveList& list) {
+    constexpr int base = Side == WHITE ? WK : BK;
+    constexpr int king = base + KING, queen = base + QUEEN, bishop = base + BISHOP;
+    constexpr int knight = base + KNIGHT, rook = base + ROOK, pawn = base + PAWN;
+    const Bitboard empty = ~board_desc[All_idx];
+    const Bitboard enemy = board_desc[Side == WHITE ? BLACK_OCCUPIED_idx : WHITE_OCCUPIED_idx];
+
+    const auto addTargets = [&](Square from, int piece, Bitboard attacks) {
+        if constexpr (WithQuiets)
+            for (Bitboard b = attacks & empty; b; b &= b - 1)
+                list.add(makeMoveValue(from, __builtin_ctzll(b), piece, QUIET));
+        for (Bitboard b = attacks & enemy; b; b &= b - 1)
+            list.add(makeMoveValue(from, __builtin_ctzll(b), piece, CAPTURE));
+    };
+
+    for (Bitboard b = board_desc[knight]; b; b &= b - 1) {
+        const Square s = __builtin_ctzll(b);
+        addTargets(s, knight, knightAttacks[s]);
+    }
+
+    if constexpr (WithQuiets) {
+        if constexpr (Side == WHITE) {
+            if (canCastle(W_K_CAS_BIT, E1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1))
+                list.add(makeMoveValue(E1, G1, WK, KING_CASTLE));
+            if (canCastle(W_Q_CAS_BIT, E1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1), D1))
+                list.add(makeMoveValue(E1, C1, WK, QUEEN_CASTLE));
+        } else {
+            if (canCastle(B_K_CAS_BIT, E8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8))
+                list.add(makeMoveValue(E8, G8, BK, KING_CASTLE));
+            if (canCastle(B_Q_CAS_BIT, E8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8), D8))
+                list.add(makeMoveValue(E8, C8, BK, QUEEN_CASTLE));
+        }
+    }
+
+    for (Bitboard b = board_desc[rook]; b; b &= b - 1) {
+        const Square s = __builtin_ctzll(b);
+        addTargets(s, rook, rookAttacks(s));
+    }
+    for (Bitboard b = board_desc[bishop]; b; b &= b - 1) {
+        const Square s = __builtin_ctzll(b);
+        addTargets(s, bishop, bishopAttacks(s));
+    }
+    for (Bitboard b = board_desc[queen]; b; b &= b - 1) {
+        const Square s = __builtin_ctzll(b);
+        addTargets(s, queen, rookAttacks(s) | bishopAttacks(s));
+    }
+
+    const Bitboard enPassant = takeableEnPassant<Side>(empty);
+    constexpr Bitboard initialRank = Side == WHITE ? RANK_2 : RANK_7;
+    for (Bitboard b = board_desc[pawn]; b; b &= b - 1) {
+        const Square s = __builtin_ctzll(b);
+        const Bitboard push = pawnPush[Side][s] & empty;
+        if (push) {
+            const Square to = __builtin_ctzll(push);
+            if (push & LAST_RANKS) {
+                if constexpr (WithQuiets)
+                    for (int promotion : pushPromotions) list.add(makeMoveValue(s, to, pawn, PROMOTION, promotion));
+                else
+                    list.add(makeMoveValue(s, to, pawn, PROMOTION, QUEEN));
+            } else if constexpr (WithQuiets) {
+                list.add(makeMoveValue(s, to, pawn, QUIET));
+                const Bitboard twoAhead = pawnDoublePush[Side][s] & empty;
+                if ((squareBit(s) & initialRank) && twoAhead)
+                    list.add(makeMoveValue(s, __builtin_ctzll(twoAhead), pawn, QUIET));
+            }
+        }
+        const Bitboard attacks = pawnAttacks[Side][s];
+        const Bitboard captures = attacks & enemy;
+        if (captures) {
+            if (attacks & LAST_RANKS) {
+                for (Bitboard c = captures; c; c &= c - 1) {
+                    const Square to = __builtin_ctzll(c);
+                    if constexpr (WithQuiets)
+                        for (int promotion : capturePromotions)
+                            list.add(makeMoveValue(s, to, pawn, CAPTURE_PROMOTION, promotion));
+                    else
+                        list.add(makeMoveValue(s, to, pawn, CAPTURE_PROMOTION, QUEEN));
+                }
+            } else {
+                for (Bitboard c = captures; c; c &= c - 1)
+                    list.add(makeMoveValue(s, __builtin_ctzll(c), pawn, CAPTURE));
+            }
+        }
+        if (attacks & enPassant) list.add(makeMoveValue(s, __builtin_ctzll(enPassant), pawn, EN_PASSANT));
+    }
+
+    // An empty king layer (a set-up without this king) gives no king moves.
+    for (Bitboard b = board_desc[king]; b; b &= b - 1) {
+        const Square s = __builtin_ctzll(b);
+        addTargets(s, king, kingAttacks[s]);
+    }
+}
+
+void generateMoves(MoveList& list) {
+    if (moving_side == WHITE)
+        generate<WHITE, true>(list);
+    else
+        generate<BLACK, true>(list);
+}
+
+void generateCaptures(MoveList& list) {
+    if (moving_side == WHITE)
+        generate<WHITE, false>(list);
+    else
+        generate<BLACK, false>(list);
+}
+
+bool generateMoveVector(std::vector<Move>& out) {
+    out.clear();
+    // Every own piece is tested against the enemy king before its moves would be listed, so the
+    // vector is refused exactly when the side to move attacks that king at all.
+    if (moverInCheck()) return false;
+    MoveList list;
+    generateMoves(list);
+    out.assign(list.moves, list.moves + list.count);
+    return true;
+}

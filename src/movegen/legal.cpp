@@ -1,0 +1,146 @@
+#include "movegen/legal.h"
+
+#include <vector>
+
+#include "board/makemove.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+
+// Whether the side to move keeps its king unattacked by playing m: the answer makeMove and
+// moverInCheck give, found by changing only the occupancy and the taken piece's layer for the
+// test. The mailbox must agree with the layers, as it does after every set-up and move.
+static bool keepsKingSafe(Move m) {
+    const Square from = moveFrom(m), to = moveTo(m);
+    const int kind = moveKind(m), us = moving_side, them = us ^ 1;
+    Bitboard normal = 0, r90 = 0, r45R = 0, r45L = 0;
+    const auto toggle = [&](Square s) {
+        normal ^= bit[s];
+        r90 ^= bit90R[s];
+        r45R ^= bit45R[s];
+        r45L ^= bit45L[s];
+    };
+    toggle(from);
+    int takenLayer = WK;  // with takenBit 0 no layer changes
+    Bitboard takenBit = 0;
+    switch (kind) {
+    case CAPTURE:
+    case CAPTURE_PROMOTION: {
+        // A mailbox entry that names no piece (a board already out of step) takes nothing.
+        const int taken = mb[to];
+        takenLayer = taken <= BP ? taken : int(WK);
+        takenBit = taken <= BP ? bit[to] : 0;
+        break;
+    }
+    case EN_PASSANT: {
+        const Square taken = us == WHITE ? to - 8 : to + 8;
+        toggle(to);
+        toggle(taken);
+        takenLayer = us == WHITE ? BP : WP;
+        takenBit = bit[taken];
+        break;
+    }
+    case KING_CASTLE:
+    case QUEEN_CASTLE:
+        // The rook moves from its corner to the square the king crosses.
+        toggle(to);
+        toggle(kind == KING_CASTLE ? to + 1 : to - 2);
+        toggle(kind == KING_CASTLE ? to - 1 : to + 1);
+        break;
+    default:
+        toggle(to);
+        break;
+    }
+    const Bitboard king = board_desc[us == WHITE ? WK : BK];
+    if (kindOf(movePiece(m)) != KING && !king) return true;
+    const Square kingSquare = kindOf(movePiece(m)) == KING ? to : bitScan(king);
+
+    board_desc[All_idx] ^= normal;
+    board_desc[All90R_idx] ^= r90;
+    board_desc[All45R_idx] ^= r45R;
+    board_desc[All45L_idx] ^= r45L;
+    board_desc[takenLayer] ^= takenBit;
+    const bool attacked = attackedBy(kingSquare, them, us);
+    board_desc[takenLayer] ^= takenBit;
+    board_desc[All_idx] ^= normal;
+    board_desc[All90R_idx] ^= r90;
+    board_desc[All45R_idx] ^= r45R;
+    board_desc[All45L_idx] ^= r45L;
+    return !attacked;
+}
+
+// Own pieces that may be pinned: on each line through the king that an enemy slider able to
+// move along it shares, the first own piece. A superset; moves of these pieces are tested.
+static Bitboard pinCandidates(Square king, int us) {
+    const int base = us == WHITE ? BK : WK;
+    const Bitboard straight = board_desc[base + ROOK] | board_desc[base + QUEEN];
+    const Bitboard diagonal = board_desc[base + BISHOP] | board_desc[base + QUEEN];
+    // With occupancy index 0 each table gives the whole line.
+    Bitboard reach = 0;
+    if (rankAttacks[king][0] & straight) reach |= rankReach(king);
+    if (fileAttacks[rot90[king]][0] & straight) reach |= fileReach(king);
+    if (diag45RAttacks[rot45R[king]][0] & diagonal) reach |= a1h8Reach(king);
+    if (diag45LAttacks[rot45L[king]][0] & diagonal) reach |= a8h1Reach(king);
+    return reach & board_desc[us == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx];
+}
+
+// The legal moves among the generated ones. Out of check only king moves, en passant and the
+// moves of possibly pinned pieces can expose the king, so only these are tested.
+static std::uint64_t countLegal(const MoveList& moves) {
+    const int us = moving_side;
+    const Bitboard king = board_desc[us == WHITE ? WK : BK];
+    if (!king) return moves.count;
+    const Square kingSquare = bitScan(king);
+    if (attackedBy(kingSquare, us ^ 1, us)) {
+        std::uint64_t total = 0;
+        for (std::uint32_t i = 0; i < moves.count; ++i) total += keepsKingSafe(moves.moves[i]);
+        return total;
+    }
+    const Bitboard risky = pinCandidates(kingSquare, us) | king;
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < moves.count; ++i) {
+        const Move m = moves.moves[i];
+        const bool test = (bit[moveFrom(m)] & risky) || moveKind(m) == EN_PASSANT;
+        total += test ? keepsKingSafe(m) : 1;
+    }
+    return total;
+}
+
+void legalMoves(MoveList& list) {
+    MoveList pseudo;
+    generateMoves(pseudo);
+    for (std::uint32_t i = 0; i < pseudo.count; ++i) {
+        makeMove(pseudo.moves[i]);
+        if (!moverInCheck()) list.add(pseudo.moves[i]);
+        unmakeMove();
+    }
+}
+
+std::uint64_t perft(int depth) {
+    if (moverInCheck()) return 0;
+    // A depth below 0 would never reach the leaves; it counts as 0.
+    if (depth <= 0) return 1;
+    MoveList moves;
+    generateMoves(moves);
+    std::uint64_t total = 0;
+    // One level above the leaves each legal move is one path (a leaf reached by a legal move
+    // counts 1), so the leaves are neither entered nor made.
+    if (depth == 1) return countLegal(moves);
+    for (std::uint32_t i = 0; i < moves.count; ++i) {
+        makeMove(moves.moves[i]);
+        total += perft(depth - 1);
+        unmakeMove();
+    }
+    return total;
+}
+
+bool gameEnded() {
+    std::vector<Move> moves;
+    if (!generateMoveVector(moves)) return true;
+    for (Move m : moves) {
+        makeMove(m);
+        const bool legal = !moverInCheck();
+        unmakeMove();
+        if (legal) return false;
+    }
+    return true;
+}

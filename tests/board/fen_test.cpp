@@ -1,0 +1,297 @@
+#include "board/fen.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <string>
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "board/random.h"
+#include "frontend/state.h"
+#include "movegen/generate.h"
+#include "movegen/legal.h"
+#include "support/position_snapshot.h"
+
+namespace {
+
+class FenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { buildTablesOnce(); }
+};
+
+// Sets the position up, returning what it printed.
+std::string setUp(const std::string& fen, bool* accepted = nullptr) {
+    ::testing::internal::CaptureStdout();
+    const bool result = setBoardFromFEN(fen);
+    if (accepted) *accepted = result;
+    return ::testing::internal::GetCapturedStdout();
+}
+
+std::string consistencyMessage() {
+    ::testing::internal::CaptureStdout();
+    checkConsistency();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(FenTest, PositionAfterADoublePushEqualsTheMadeMove) {
+    setInitialPosition();
+    makeMove(0x570C);
+    const std::uint64_t madeKey = hash;
+    unmakeMove();
+    bool accepted = false;
+    EXPECT_EQ(setUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", &accepted), "");
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(moving_side, BLACK);
+    EXPECT_EQ(castle_flags, 15);
+    EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0x100000u);
+    EXPECT_EQ(hash, madeKey);
+    EXPECT_EQ(num_halfmoves, 0);
+    EXPECT_EQ(num_fullmoves, 1);
+    EXPECT_EQ(material_balance, 0);
+}
+
+TEST_F(FenTest, BareKingsAndTheirDerivedLayers) {
+    EXPECT_EQ(setUp("8/8/8/8/8/8/8/K6k w - - 0 1"), "");
+    EXPECT_EQ(board_desc[WK], squareBit(0));
+    EXPECT_EQ(board_desc[BK], squareBit(7));
+    EXPECT_EQ(board_desc[All_idx], squareBit(0) | squareBit(7));
+    EXPECT_EQ(board_desc[All90R_idx], bit90R[0] | bit90R[7]);
+    EXPECT_EQ(board_desc[All45L_idx], bit45L[0] | bit45L[7]);
+    EXPECT_EQ(castle_flags, 0);
+    EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0u);
+    EXPECT_EQ(moving_side, WHITE);
+    EXPECT_EQ(mb[0], WK);
+    EXPECT_EQ(mb[7], BK);
+    EXPECT_EQ(hash, computeHash());
+}
+
+TEST_F(FenTest, MissingCountersReadAsZero) {
+    EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 w - -"), "");
+    EXPECT_EQ(num_halfmoves, 0);
+    EXPECT_EQ(num_fullmoves, 0);
+    ::testing::internal::CaptureStdout();
+    printBoard();
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("\nnum_fullmoves: 0\n"), std::string::npos);
+    setUp("4k3/8/8/8/8/8/8/4K3 w - - 12abc -3");
+    EXPECT_EQ(num_halfmoves, 12);
+    EXPECT_EQ(num_fullmoves, -3);
+}
+
+TEST_F(FenTest, CastlingLettersToggleTheirBits) {
+    const struct {
+        const char* field;
+        int flags;
+    } cases[] = {{"KQkq", 15}, {"KK", 0}, {"K", 1}, {"Qk", 6}, {"-", 0}, {"qXkZ", 12}, {"KQkqK", 14}};
+    for (const auto& c : cases) {
+        setUp(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1");
+        EXPECT_EQ(castle_flags, c.flags) << c.field;
+    }
+}
+
+TEST_F(FenTest, LenientFieldsThatStillDescribeAPosition) {
+    // letters that name no piece fill their square, "/" is only a separator, extra fields are
+    // ignored, and only the first characters of the side and en-passant fields count
+    bool accepted = false;
+    setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBxR w KQkq - 0 1", &accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(mb[6], EMPTY);
+    setUp("4k3//8/8/8/8/8/8/4K3 white - - 0 1 extra fields", &accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(moving_side, WHITE);
+    setUp("\t 4k3/8/8/8/4pP2/8/8/4K3   b  -  f3x 0 1", &accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(board_desc[EN_PASS_SQUARE], squareBit(21));
+    EXPECT_EQ(hash, computeHash());
+    // nine promoted queens and no pawns are still a position a game can reach
+    setUp("QQQQQQQQ/Q7/8/8/8/8/8/4K2k w - - 0 1", &accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(material_balance, 9 * 975);
+}
+
+TEST_F(FenTest, UnrepresentablePositionsAreRefusedAndChangeNothing) {
+    const char* refused[] = {
+        "",
+        "   ",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1",      // 63 squares
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",    // 65 squares
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR9 w KQkq - 0 1",    // a run past the end
+        "99999999999999999999999999999999999999999999999999999999 w - - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",                  // no side
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",           // no en-passant field
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i3 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq E3 0 1",
+        "8/8/8/8/8/8/8/7k w - - 0 1",                                   // no white king
+        "k7/8/8/8/8/8/8/K6k w - - 0 1",                                 // two black kings
+        "rnbqkbnr/pppppppp/8/8/8/P7/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // nine white pawns
+        "rnbqkbnr/pppppppp/8/8/8/Q7/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // a queen more than a game gives
+        "rnbqkbnr/pppppppp/rr6/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // two black rooks too many
+        "QQQQQQQQ/QQ6/8/8/8/8/8/4K2k w - - 0 1",                       // ten queens
+    };
+    for (const char* fen : refused) {
+        SCOPED_TRACE(fen);
+        ASSERT_EQ(setUp("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 7 30"), "");
+        playing = true;
+        const PositionSnapshot before = PositionSnapshot::take();
+        bool accepted = true;
+        EXPECT_EQ(setUp(fen, &accepted), "");
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(PositionSnapshot::take(), before);
+        EXPECT_TRUE(playing);
+    }
+    playing = false;
+}
+
+TEST_F(FenTest, AcceptedSetUpEndsPlay) {
+    playing = true;
+    setUp("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    EXPECT_FALSE(playing);
+}
+
+TEST_F(FenTest, AReadingNeverWritesPastItsSquares) {
+    // Under the address sanitizer a write past the 64 scratch squares would stop this test.
+    const std::string longPlacement(100000, 'p');
+    bool accepted = true;
+    setUp(longPlacement + " w - - 0 1", &accepted);
+    EXPECT_FALSE(accepted);
+    setUp(std::string(1000, '8') + " w - - 0 1", &accepted);
+    EXPECT_FALSE(accepted);
+}
+
+TEST_F(FenTest, NoPositionTheReaderAcceptsOverflowsAMoveList) {
+    // The richest positions within a game's material: nine queens with every other piece (the
+    // second has the most pseudo-legal moves, 220, that a long random search found).
+    const char* fens[] = {
+        "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",
+        "n2Q3q/R4Q2/2Q4Q/4Q3/1Q4Q1/3Q4/R4Q1q/qNBBnNkK w - - 0 1",
+        "3Q4/1Q4Q1/4Q3/2Q4R/Q4Q2/3Q4/1Q4Rp/1K1BBNNk w - - 0 1",
+        "QQQQQQQQ/Q7/8/RRBBNN2/8/8/8/4K2k w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        bool accepted = false;
+        setUp(fen, &accepted);
+        ASSERT_TRUE(accepted);
+        MoveList list;
+        generateMoves(list);
+        EXPECT_LT(list.count, std::uint32_t(MAX_MOVES));
+    }
+    setUp("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
+    MoveList legal;
+    legalMoves(legal);
+    EXPECT_EQ(legal.count, 218u);
+}
+
+TEST_F(FenTest, AFlawedPositionIsKeptAndReportedWithItsText) {
+    const struct {
+        const char* fen;
+        const char* message;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1",
+         "W_K_CAS_BIT set when there is no rook to castle with."},
+        {"4k3/8/8/8/8/8/8/3K3R w K - 0 1", "W_K_CAS_BIT set when WK is not in starting pos."},
+        {"4k3/8/8/8/8/8/8/1R2K3 w Q - 0 1", "W_Q_CAS_BIT set when there is no rook to castle with."},
+        {"4k3/8/8/8/8/8/8/R4K2 w Q - 0 1", "W_Q_CAS_BIT set when WK is not in starting pos."},
+        {"3k3r/8/8/8/8/8/8/4K3 b k - 0 1", "B_K_CAS_BIT set when BK is not in starting pos."},
+        {"4k1r1/8/8/8/8/8/8/4K3 b k - 0 1", "B_K_CAS_BIT set when there is no rook to castle with."},
+        {"r2k4/8/8/8/8/8/8/4K3 b q - 0 1", "B_Q_CAS_BIT set when BK is not in starting pos."},
+        {"4k3/8/8/8/8/8/8/4K3 b q - 0 1", "B_Q_CAS_BIT set when there is no rook to castle with."},
+        {"4k3/8/8/8/8/8/8/4K3 b K - 0 1", "W_K_CAS_BIT set when there is no rook to castle with."},
+        {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", "EN_PASS_SQUARE is set but no pawn to be captured."},
+        {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", "EN_PASS_SQUARE is set but no pawn to be captured."},
+        {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", "EN_PASS_SQUARE is set but no pawn to be captured."},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1",
+         "EN_PASS_SQUARE is not possible (not on the two ranks in front of pawns."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        bool accepted = false;
+        EXPECT_EQ(setUp(c.fen, &accepted),
+                  std::string("DATA CORRUPTION DETECTED: ") + c.message + "\n" + c.fen + "\n");
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(hash, computeHash());
+        EXPECT_EQ(consistencyMessage(), std::string("DATA CORRUPTION DETECTED: ") + c.message + "\n");
+    }
+}
+
+TEST_F(FenTest, ConsistencyCheckNamesTheFirstBrokenInvariant) {
+    const struct {
+        void (*corrupt)();
+        std::string message;
+    } cases[] = {
+        {[] { board_desc[BN] |= squareBit(4); }, "overlap in board_desc found. Between layers 0 and 9"},
+        {[] { board_desc[WR] |= squareBit(63); }, "overlap in board_desc found. Between layers 4 and 10"},
+        {[] { board_desc[WHITE_OCCUPIED_idx] ^= squareBit(30); }, "WHITE_OCCUPIED_idx is not in sync."},
+        {[] { board_desc[BLACK_OCCUPIED_idx] ^= squareBit(30); }, "BLACK_OCCUPIED_idx is not in sync."},
+        {[] { board_desc[All_idx] ^= squareBit(30); }, "All_idx is not in sync."},
+        {[] { board_desc[All90R_idx] ^= 1; },
+         "inconsistency between board_desc[All_idx] and board_desc[All90R_idx]"},
+        {[] { board_desc[All45R_idx] ^= 1; },
+         "inconsistency between board_desc[All_idx] and board_desc[All45R_idx]"},
+        {[] { board_desc[All45L_idx] ^= 1; },
+         "inconsistency between board_desc[All_idx] and board_desc[All45L_idx]"},
+        {[] { mb[30] = WQ; }, "inconsistency between mb and BB representations."},
+        {[] { mb[4] = EMPTY; }, "inconsistency between mb and BB representations."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        setInitialPosition();
+        c.corrupt();
+        EXPECT_EQ(consistencyMessage(), "DATA CORRUPTION DETECTED: " + c.message + "\n");
+    }
+    setInitialPosition();
+    hash ^= 5;
+    EXPECT_EQ(consistencyMessage(), "DATA CORRUPTION DETECTED: hash inconsistent. (" + std::to_string(hash) +
+                                        " expected 10806660456262643962)\n");
+    setInitialPosition();
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(checkConsistency());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(StartsWithTest, BytewisePrefix) {
+    EXPECT_TRUE(startsWith("st ", "st 5"));
+    EXPECT_FALSE(startsWith("st ", "st"));
+    EXPECT_TRUE(startsWith("xboard", "xboard"));
+    EXPECT_FALSE(startsWith("xboard", "XBOARD"));
+    EXPECT_TRUE(startsWith("", "anything"));
+    EXPECT_FALSE(startsWith("go", ""));
+}
+
+TEST(LenientNumberTest, IntegersAsTheEngineReadsThem) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"", 0},           {"abc", 0},          {"  42", 42},         {"\t7x", 7},
+        {"-7 1", -7},      {"+3", 3},           {"- 3", 0},           {"3.9", 3},
+        {"2147483647", INT_MAX},                {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},               {"-99999999999999999999999", INT_MIN},
+        {"99999999999999999999999", INT_MAX},   {"007", 7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readLenientInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(LenientNumberTest, DecimalsAsTheEngineReadsThem) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"", 0.0},       {"x", 0.0},          {"0.5", 0.5},        {" 12.5abc", 12.5},
+        {"-.25", -0.25}, {".", 0.0},          {"1e3", 1000.0},     {"1e", 1.0},
+        {"2E-1", 0.2},   {"7.", 7.0},         {"inf", 0.0},        {"nan", 0.0},
+        {"0x10", 0.0},   {"1e999", DBL_MAX},  {"-1e999", -DBL_MAX}, {"+4", 4.0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(readLenientDouble(c.text), c.value) << '"' << c.text << '"';
+    // only the characters of the view count, not what follows it in memory
+    const std::string digits = "12345";
+    EXPECT_EQ(readLenientInt(std::string_view(digits).substr(0, 2)), 12);
+    EXPECT_DOUBLE_EQ(readLenientDouble(std::string_view(digits).substr(0, 3)), 123.0);
+}
+
+}  // namespace

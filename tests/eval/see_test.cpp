@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "board/position.h"
+#include "eval/eval_fixture.h"
+#include "eval/see.h"
+
+class StaticExchange : public EngineTables {
+protected:
+    static Square at(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
+};
+
+TEST_F(StaticExchange, ExchangeValues) {
+    const struct {
+        const char* fen;
+        const char* square;
+        int value;
+    } cases[] = {
+        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d5", 1},
+        {"4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", "d5", 0},
+        {"4k3/8/4p3/3q4/2P5/8/8/4K3 w - - 0 1", "d5", 0},
+        {"4k3/8/8/3q4/2P5/8/8/4K3 w - - 0 1", "d5", 9},
+        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d5", 1},
+        {"3rk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1", "d5", 0},
+        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "d2", 1},
+        {"4k3/8/8/8/1b6/8/3p4/4K3 w - - 0 1", "d2", 0},
+        {"r3k3/1P6/1n6/8/8/8/8/4K3 w - - 0 1", "a8", 0},
+        {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "a8", 5},
+        {"4k3/8/4p3/3N4/4P3/8/8/4K3 b - - 0 1", "d5", 0},
+        {"4k3/8/4p3/3N4/8/8/8/4K3 b - - 0 1", "d5", 3},
+    };
+    for (const auto& c : cases) {
+        setFen(c.fen);
+        EXPECT_EQ(staticExchange(at(c.square)), c.value) << c.fen << " " << c.square;
+    }
+}
+
+TEST_F(StaticExchange, LeastValuableAttackerInOrderOfKinds) {
+    setFen("4k3/8/2n1p3/3p4/2P1N3/1B6/8/3QK2R w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("c4"), at("d5"), WP, CAPTURE));
+    setFen("4k3/8/2n1p3/3p4/8/1BN5/8/3QK2R w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("c3"), at("d5"), WN, CAPTURE));
+    setFen("4k3/8/2n1p3/3p4/8/1B6/8/3QK2R w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("b3"), at("d5"), WB, CAPTURE));
+    setFen("4k3/8/2n1p3/3p4/8/8/3R4/Q3K3 w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("d2"), at("d5"), WR, CAPTURE));
+    setFen("4k3/8/2n1p3/3p4/8/8/8/3QK3 w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("d1"), at("d5"), WQ, CAPTURE));
+    // of two pawns the one on the lower square; onto the last rank the capture promotes to a queen
+    setFen("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("a8")), makeMoveValue(at("b7"), at("a8"), WP, CAPTURE_PROMOTION, QUEEN));
+    setFen("4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("c4"), at("d5"), WP, CAPTURE));
+    setFen("4k3/8/8/8/8/8/8/2q1K3 w - - 0 1");
+    EXPECT_EQ(leastValuableAttacker(at("a8")), NO_MOVE);
+}
+
+TEST_F(StaticExchange, PositionKeyAndHistoryAreLeftAsTheyWere) {
+    setFen("3rk3/3r4/2n5/3p4/4P3/2N5/3R4/3RK3 w - - 0 1");
+    const Layers layers = board_desc;
+    const Mailbox mailbox = mb;
+    const std::uint64_t key = hash;
+    const int material = material_balance, side = moving_side, halfmoves = num_halfmoves;
+    const std::uint8_t castling = castle_flags;
+    const std::size_t sizes[] = {board_desc_stack.size(), mb_stack.size(), castle_flags_stack.size(),
+                                 halfmove_stack.size(), hash_stack.size(), material_stack.size(), ep_stack.size()};
+    const std::vector<std::uint64_t> keys = hash_stack.items;
+    staticExchange(at("d5"));
+    EXPECT_EQ(board_desc, layers);
+    EXPECT_EQ(mb, mailbox);
+    EXPECT_EQ(hash, key);
+    EXPECT_EQ(material_balance, material);
+    EXPECT_EQ(moving_side, side);
+    EXPECT_EQ(num_halfmoves, halfmoves);
+    EXPECT_EQ(castle_flags, castling);
+    const std::size_t after[] = {board_desc_stack.size(), mb_stack.size(), castle_flags_stack.size(),
+                                 halfmove_stack.size(), hash_stack.size(), material_stack.size(), ep_stack.size()};
+    EXPECT_TRUE(std::equal(std::begin(sizes), std::end(sizes), std::begin(after)));
+    EXPECT_EQ(hash_stack.items, keys);
+}
+
+TEST_F(StaticExchange, TheSeeCommandAnswersZeroForSquaresWithoutAnEnemyPiece) {
+    setFen("4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1");
+    const Layers layers = board_desc;
+    for (int square : {-1, 64, 1000, -2147483647, at("d4"), at("d1")}) EXPECT_EQ(seeCommandValue(square), 0) << square;
+    EXPECT_EQ(seeCommandValue(at("d5")), 1);
+    EXPECT_EQ(board_desc, layers);
+    // a king left in check may be taken; the exchange still ends and restores the board
+    setFen("4k3/8/8/8/8/8/8/4QK2 w - - 0 1");
+    EXPECT_EQ(seeCommandValue(at("e8")), 0);
+    EXPECT_EQ(board_desc[BK], squareBit(at("e8")));
+}

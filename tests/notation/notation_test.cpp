@@ -1,0 +1,120 @@
+#include "notation/notation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "support/position_snapshot.h"
+
+namespace {
+
+class NotationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { buildTablesOnce(); }
+};
+
+void setUp(const char* fen) {
+    ::testing::internal::CaptureStdout();
+    const bool accepted = setBoardFromFEN(fen);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(accepted) << fen;
+    ASSERT_EQ(output, "") << fen;
+}
+
+TEST_F(NotationTest, MovesAsCoordinateText) {
+    const struct {
+        Move move;
+        const char* text;
+    } cases[] = {
+        {0, "null"},
+        {0xFFFFFFFF, "null"},
+        {0x570C, "e2e4"},
+        {0x215F34, "e7e8q"},
+        {0x635EB3, "d7c8n"},
+        {makeMoveValue(52, 60, WP, PROMOTION, BISHOP), "e7e8b"},
+        {makeMoveValue(52, 60, WP, PROMOTION, ROOK), "e7e8r"},
+        {0x100184, "e1g1"},
+        {0x86EBC, "e8c8"},
+        {0x65AE4, "e5d6"},
+        {withOrderKey(0x570C, 200), "e2e4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moveToString(c.move), c.text) << std::hex << c.move;
+}
+
+TEST_F(NotationTest, APromotionWithoutAPieceIsAnInternalError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(moveToString(makeMoveValue(52, 60, WP, PROMOTION, 0)), "move");
+    EXPECT_DEATH(moveToString(makeMoveValue(52, 60, WP, PROMOTION, 5)), "move");
+}
+
+TEST_F(NotationTest, TextNamesTheLegalMoveOfTheSideToMove) {
+    const struct {
+        const char* fen;
+        const char* text;
+        Move move;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", 0x570C},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", makeMoveValue(6, 21, WN, QUIET)},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4x", 0x570C},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4 ", 0x570C},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e5", 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e7e5", 0},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", 0x215F34},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", makeMoveValue(52, 60, WP, PROMOTION, KNIGHT)},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8r", makeMoveValue(52, 60, WP, PROMOTION, ROOK)},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8b", makeMoveValue(52, 60, WP, PROMOTION, BISHOP)},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", 0},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8Q", 0},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8=q", 0},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8qq", 0},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8k", 0},
+        {"k1r5/3P4/8/8/8/8/8/4K3 w - - 0 1", "d7c8n", 0x635EB3},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0x65AE4},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0x100184},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 0x86EBC},
+        // without the right the king cannot reach g1 at all
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "e1g1", 0},
+        // the knight on d2 is pinned against its king
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", 0},
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e1d1", makeMoveValue(4, 3, WK, QUIET)},
+        // castling out of or through check is not generated; into check it is illegal
+        {"r3k2r/8/8/8/8/8/5p2/R3K2R w KQkq - 0 1", "e1g1", 0},
+        {"r3k2r/8/8/8/8/8/7b/R3K2R w KQkq - 0 1", "e1g1", 0},
+        {"r3k2r/8/8/8/8/8/7b/R3K2R w KQkq - 0 1", "e1c1", 0x80084},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.text);
+        setUp(c.fen);
+        const PositionSnapshot before = PositionSnapshot::take();
+        EXPECT_EQ(parseMove(c.text), c.move);
+        EXPECT_EQ(PositionSnapshot::take(), before);
+    }
+}
+
+TEST_F(NotationTest, TextThatNamesNoSquaresMatchesNothing) {
+    setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (const char* text : {"", "e", "e2", "e2e", "i2e4", "e0e4", "e2e9", "E2E4", "e2 e4", "2e4e", "\xff\xff\xff\xff"})
+        EXPECT_EQ(parseMove(text), 0u) << '"' << text << '"';
+    // The text ends exactly where its storage ends: nothing past it is read (the address
+    // sanitizer would stop the test otherwise).
+    for (std::size_t length = 0; length <= 5; ++length) {
+        const std::unique_ptr<char[]> exact(new char[length]);
+        std::memcpy(exact.get(), "e2e4q", length);
+        EXPECT_EQ(parseMove(std::string_view(exact.get(), length)), length >= 4 ? 0x570Cu : 0u) << length;
+    }
+}
+
+TEST_F(NotationTest, APositionWhereTheKingCanBeTakenGivesNoMove) {
+    // White to move with the black king already in check from the rook.
+    setUp("4k3/8/8/8/8/8/8/4RK2 w - - 0 1");
+    const PositionSnapshot before = PositionSnapshot::take();
+    EXPECT_EQ(parseMove("e1e2"), 0u);
+    EXPECT_EQ(parseMove("e1e8"), 0u);
+    EXPECT_EQ(PositionSnapshot::take(), before);
+}
+
+}  // namespace
