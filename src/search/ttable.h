@@ -22,6 +22,7 @@ static_assert(sizeof(TTEntry) == 24);
 extern TTEntry* TTable;
 extern std::uint32_t ttEntryCount;
 
+std::uint32_t ttEntriesFor(int megabytes);                  // entries of a table of that size
 void ttAllocate();                                          // hash_size megabytes, zeroed
 void ttClear();                                             // every entry zeroed
 int ttProbe(std::int8_t depth, int alpha, int beta, Move& move);  // score or TT_NO_SCORE

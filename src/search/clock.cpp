@@ -1,0 +1,192 @@
+#include "search/clock.h"
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "board/fen.h"
+#include "board/output.h"
+#include "board/types.h"
+#include "frontend/state.h"
+#include "search/search.h"
+#include "search/think.h"
+
+std::unique_ptr<Clock> whiteClock;
+std::unique_ptr<Clock> blackClock;
+double easyMoveDeadline = 0.0;
+double failLowDeadline = 0.0;
+
+double nowSeconds() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
+}
+
+std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, int addSeconds) {
+    auto c = std::make_unique<Clock>();
+    c->mode = mode;
+    c->movesPerControl = movesPerControl;
+    c->baseSeconds = baseSeconds;
+    c->addSeconds = addSeconds;
+    c->movesMade = 0;
+    c->remaining = baseSeconds;
+    c->deadline = nowSeconds() + baseSeconds;
+    c->running = false;
+    return c;
+}
+
+Clock& clockOf(int colour) { return colour == WHITE ? *whiteClock : *blackClock; }
+
+void clockStart(Clock& c) {
+    if (c.running) return;
+    c.running = true;
+    c.deadline = nowSeconds() + c.remaining;
+}
+
+void clockStop(Clock& c) {
+    if (!c.running) return;
+    c.remaining = c.deadline - nowSeconds();
+    c.running = false;
+}
+
+namespace {
+
+// Adds seconds to the clock: to its deadline, and to its stored time while it is stopped.
+void clockAdd(Clock& c, double seconds) {
+    c.deadline += seconds;
+    if (!c.running) c.remaining += seconds;
+}
+
+}  // namespace
+
+void clockMoveDone(Clock& c) {
+    c.movesMade += 1;
+    switch (c.mode) {
+        case INCREMENTAL:
+            clockAdd(c, c.addSeconds);
+            break;
+        case FIXED_PER_MOVE:
+            c.deadline = nowSeconds() + c.addSeconds;
+            if (!c.running) c.remaining = c.addSeconds;
+            break;
+        case CONVENTIONAL:
+            if (c.movesPerControl != 0 && c.movesMade % c.movesPerControl == 0) clockAdd(c, c.addSeconds);
+            break;
+    }
+}
+
+void clockSetRemaining(Clock& c, double seconds) {
+    c.deadline = nowSeconds() + seconds;
+    if (!c.running) c.remaining = seconds;
+}
+
+double clockRemaining(const Clock& c) { return c.running ? c.deadline - nowSeconds() : c.remaining; }
+
+namespace {
+
+// Reads a line left to right: space-separated tokens (a run of spaces is one separator), or
+// the plain text up to a given character.
+struct LineReader {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    std::string_view until(char stop) {
+        const std::size_t start = pos;
+        while (pos < text.size() && text[pos] != stop) ++pos;
+        return text.substr(start, pos - start);
+    }
+    std::string_view nextToken() {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        return until(' ');
+    }
+};
+
+// Clock fields are 32-bit: a time control beyond that range is held at its end.
+int clampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void parseLevel(std::string_view line) {
+    LineReader reader{line};
+    reader.nextToken();  // the command word
+    const int mps = readLenientInt(reader.nextToken());
+    long long base;
+    if (line.find(':', reader.pos) != std::string_view::npos) {
+        const long long minutes = readLenientInt(reader.until(':'));
+        ++reader.pos;  // the colon
+        const long long seconds = readLenientInt(reader.until(' '));
+        base = 60 * minutes + seconds;
+    } else {
+        base = 60LL * readLenientInt(reader.nextToken());
+    }
+    const int inc = readLenientInt(reader.nextToken());
+    const int baseSeconds = clampToInt(base);
+
+    int mode = INCREMENTAL, movesPerControl = 0, addSeconds = inc;
+    if (inc == 0 && mps != 0) {
+        mode = CONVENTIONAL;
+        movesPerControl = mps;
+        addSeconds = baseSeconds;
+    }
+    whiteClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
+    blackClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
+}
+
+namespace {
+
+// Share of the remaining time an incremental control spends on one move.
+int incrementalDivisor(double r) {
+    if (r < 1) return 100;
+    if (r < 5) return 80;
+    if (r < 15) return 60;
+    if (r <= 1200) return 30;
+    return 25;
+}
+
+}  // namespace
+
+void allocateTime() {
+    const Clock& c = clockOf(engineColor);
+    const double now = nowSeconds();
+    const double r = clockRemaining(c);
+    const int d = incrementalDivisor(r);
+
+    double f = 1;
+    const int n = out_of_book_moves;
+    if (movesOutOfBook <= n) {
+        const double p = static_cast<double>(n + 1 - movesOutOfBook) / n;
+        printLine("(search time bonus near book, " + formatDouble(p * 100) + "%)");
+        f = 1 + p;
+    }
+
+    double t = 0;
+    switch (c.mode) {
+        case INCREMENTAL:
+            t = (r / d + c.addSeconds - 0.1) * f;
+            if (t > r) t = t / f;
+            break;
+        case CONVENTIONAL: {
+            const int k = c.movesMade % c.movesPerControl;
+            t = r / (static_cast<double>(c.movesPerControl) + 2 - k) * f;
+            if (t > r) t = t / f;
+            break;
+        }
+        case FIXED_PER_MOVE:
+            t = c.addSeconds - 0.1;
+            break;
+    }
+    // A clock reading of nan or inf (or a control that divides by zero) would give a deadline
+    // that never comes; the engine then moves at once instead of thinking forever.
+    if (!std::isfinite(t)) t = 0;
+
+    searchDeadline = now + t;
+    easyMoveDeadline = now + 0.5 * t;
+    failLowDeadline = r > 2 * t ? now + 2 * t : searchDeadline;
+    printLine("Time allocated: " + formatDouble(t));
+}

@@ -1,0 +1,100 @@
+#include "search/ordering.h"
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "eval/see.h"
+
+KillerPair killerMoves[KILLER_PLIES];
+
+namespace {
+
+constexpr int HASH_MOVE_KEY = 255;
+constexpr int PROMOTION_KEY = 254;
+constexpr int KILLER1_KEY = 150;
+constexpr int KILLER2_KEY = 149;
+constexpr int QUIET_KEY = 100;
+
+// Victim and attacker rank of the main search's captures, by piece kind (K Q B N R P).
+constexpr int captureRank[6] = {5, 4, 2, 2, 3, 1};
+
+// The piece a capture takes: the one on the to-square, or the pawn taken en passant.
+inline int victimOf(Move m) {
+    const int piece = mb[moveTo(m)];
+    return piece == EMPTY ? (moving_side == WHITE ? BP : WP) : piece;
+}
+
+int quietKey(Move m, const KillerPair& killers) {
+    const std::uint32_t from = moveFrom(m), to = moveTo(m);
+    if (from == killers.from1 && to == killers.to1) return KILLER1_KEY;
+    if (from == killers.from2 && to == killers.to2) return KILLER2_KEY;
+    return QUIET_KEY;
+}
+
+int mainCaptureKey(Move m) {
+    return 206 + 6 * captureRank[kindOf(victimOf(m))] - captureRank[kindOf(mb[moveFrom(m)])];
+}
+
+// Material won or lost after the opponent's best recapture sequence, in pawn units.
+int quiescenceCaptureKey(Move m) {
+    const int a = SeeValue[mb[moveFrom(m)]];
+    const int v = SeeValue[victimOf(m)];
+    int gain;
+    if (v >= a) {
+        gain = v - a;
+    } else {
+        makeMove(m);
+        const int loss = staticExchange(moveTo(m));
+        unmakeMove();
+        gain = v - loss;
+    }
+    return gain >= 0 ? 200 + gain : 50 + gain;
+}
+
+// Descending by the whole 32-bit value; the lists are short, so insertion sort is quickest.
+void sortDescending(MoveList& list) {
+    for (std::uint32_t i = 1; i < list.count; ++i) {
+        const Move m = list.moves[i];
+        std::uint32_t j = i;
+        while (j > 0 && list.moves[j - 1] < m) {
+            list.moves[j] = list.moves[j - 1];
+            --j;
+        }
+        list.moves[j] = m;
+    }
+}
+
+}  // namespace
+
+void clearKillers() {
+    for (KillerPair& k : killerMoves) k = KillerPair{0, 0, 0, 0};
+}
+
+void storeKiller(int ply, Move m) {
+    KillerPair& k = killerMoves[ply];
+    const std::uint32_t from = moveFrom(m), to = moveTo(m);
+    if (from == k.from1 && to == k.to1) return;
+    k.from2 = k.from1;
+    k.to2 = k.to1;
+    k.from1 = from;
+    k.to1 = to;
+}
+
+void orderMoves(MoveList& list, bool quiescence, int ply, Move hashMove) {
+    const KillerPair& killers = killerMoves[ply];
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        const Move m = moveBits(list.moves[i]);
+        int key;
+        if (m == hashMove)
+            key = HASH_MOVE_KEY;
+        else if (isPromotion(m))
+            key = PROMOTION_KEY;
+        else if (!isCapture(m))
+            key = quietKey(m, killers);
+        else if (!quiescence)
+            key = mainCaptureKey(m);
+        else
+            key = quiescenceCaptureKey(m);
+        list.moves[i] = withOrderKey(m, key);
+    }
+    sortDescending(list);
+}

@@ -1,0 +1,254 @@
+#include "search/search.h"
+
+#include <algorithm>
+
+#include "board/assertion.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "eval/eval.h"
+#include "frontend/state.h"
+#include "movegen/attacks.h"
+#include "movegen/generate.h"
+#include "search/clock.h"
+#include "search/ordering.h"
+#include "search/ttable.h"
+
+std::uint64_t nodeCount = 0;
+std::atomic<bool> stopSearch{false};
+bool searchInBackground = false;
+std::uint8_t currentIteration = 0;
+std::int32_t timeCheckCountdown = 1;
+double searchDeadline = 0.0;
+
+namespace {
+
+constexpr int MAX_DEPTH = 127;          // the depth is held in 8 bits by the table
+constexpr int PLY_LIMIT = 90;
+constexpr int NODES_PER_CLOCK_READING = 10000;
+constexpr int FIFTY_MOVE_LIMIT = 100;
+constexpr int FUTILITY_MARGIN_1 = 250;
+constexpr int FUTILITY_MARGIN_2 = 550;
+constexpr int RAZOR_MARGIN = 300;
+constexpr int NODE_DELTA_MARGIN = 975;
+constexpr int CAPTURE_DELTA_MARGIN = 200;
+constexpr int ENDGAME = 2;
+
+// Values of the captured piece for the quiescence delta test, by piece kind (K Q B N R P).
+constexpr int deltaValue[6] = {0, 975, 325, 325, 500, 100};
+
+inline int capturedValue(Move m) {
+    const int piece = mb[moveTo(m)];
+    return piece == EMPTY ? deltaValue[PAWN] : deltaValue[kindOf(piece)];
+}
+
+// A score passed up one ply: mates come one move closer.
+inline int mateDistance(int score) {
+    if (score > MATE_THRESHOLD) return score - 1;
+    if (score < -MATE_THRESHOLD) return score + 1;
+    return score;
+}
+
+inline bool nonMateWindow(int alpha, int beta) {
+    return alpha > -MATE_THRESHOLD && alpha < MATE_THRESHOLD && beta > -MATE_THRESHOLD && beta < MATE_THRESHOLD;
+}
+
+// Whether the time is up; in the foreground the clock is read once every 10000 nodes (and
+// at every node once the stop is set), from the second iteration on.
+inline bool stopNow() {
+    if (searchInBackground) return stopSearch;
+    if (currentIteration >= 2) {
+        if (--timeCheckCountdown <= 0 || stopSearch) {
+            timeCheckCountdown = NODES_PER_CLOCK_READING;
+            if (nowSeconds() > searchDeadline) {
+                stopSearch = true;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Repetition of the current position within the reversible moves on the stack: at ply 3 and
+// deeper one earlier occurrence draws, nearer the root it takes two.
+bool repetitionDraw(int ply) {
+    const std::size_t stacked = hash_stack.size();
+    const std::size_t scan = std::min<std::size_t>(stacked, static_cast<std::size_t>(num_halfmoves) + 1);
+    const std::uint64_t* top = hash_stack.items.data() + stacked;
+    const int needed = ply >= 3 ? 1 : 2;
+    int found = 0;
+    for (std::size_t back = 1; back <= scan; ++back)
+        if (top[-static_cast<std::ptrdiff_t>(back)] == hash && ++found == needed) return true;
+    return false;
+}
+
+}  // namespace
+
+int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
+    // 1. stop and clock
+    if (stopNow()) return 0;
+    // 2.
+    ++nodeCount;
+
+    // 3. attack sets; a mover that left its king attacked made an illegal move
+    const Bitboard whiteAttacks = attackMap(WHITE);
+    const Bitboard blackAttacks = attackMap(BLACK);
+    const int us = moving_side;
+    const Bitboard ourAttacks = us == WHITE ? whiteAttacks : blackAttacks;
+    const Bitboard theirAttacks = us == WHITE ? blackAttacks : whiteAttacks;
+    if (board_desc[us == WHITE ? BK : WK] & ourAttacks) return INVALID;
+
+    // 4. draws by repetition and the fifty-move rule
+    if (depth > 0) {
+        if (repetitionDraw(ply)) return 0;
+        if (num_halfmoves > FIFTY_MOVE_LIMIT) return 0;
+    }
+
+    // 5. transposition table
+    Move hashMove = NO_MOVE;
+    const int ttScore = ttProbe(static_cast<std::int8_t>(depth), alpha, beta, hashMove);
+    const int storeDepth = depth;
+    if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
+
+    // 6. check extension, bounded so that the depth stays within its 8 bits
+    const bool inCheckHere = (board_desc[us == WHITE ? WK : BK] & theirAttacks) != 0;
+    if (inCheckHere) {
+        if (depth > 0)
+            depth = std::min(depth + 1, MAX_DEPTH);
+        else if (depth == 0)
+            depth = 1;
+    }
+
+    // 7. ply limit
+    if (ply > PLY_LIMIT) return evaluate(alpha, beta, ALL_ONES, ALL_ONES);
+
+    // 8. null move
+    if (allowNull && !inCheckHere && depth > R_null_move + 1 && hasPieces() && ply >= 2) {
+        makeNullMove();
+        const int score = -alphaBeta(-beta, -beta + 1, depth - R_null_move - 1, ply + 1, false);
+        unmakeNullMove();
+        if (score >= beta && !stopSearch) {
+            ttStore(static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, NO_MOVE);
+            return beta;
+        }
+    }
+
+    // 9. static evaluation: stand pat in quiescence, the futility flag above it
+    const int e = evaluate(alpha, beta, whiteAttacks, blackAttacks);
+    int best = alpha;
+    bool futile = false;
+    const int phase = gamePhase();
+    if (depth <= 0) {
+        if (e >= beta) return beta;
+        if (e > alpha) best = e;
+    } else {
+        futile = ((depth == 1 && alpha > e + FUTILITY_MARGIN_1) || (depth == 2 && alpha > e + FUTILITY_MARGIN_2)) &&
+                 !inCheckHere && phase != ENDGAME && nonMateWindow(alpha, beta);
+    }
+
+    // 10. razoring
+    const long long width = static_cast<long long>(beta) - alpha;
+    if (width <= 1 && depth >= 1 && depth <= 3 && e + RAZOR_MARGIN < alpha && !inCheckHere && phase != ENDGAME &&
+        nonMateWindow(alpha, beta)) {
+        const int score = alphaBeta(alpha, beta, 0, ply, allowNull);
+        if (score < beta) return score;
+    }
+
+    // 11. node delta pruning
+    if (depth <= 0 && phase != ENDGAME && e + NODE_DELTA_MARGIN < best) return best;
+
+    // 12. internal iterative deepening
+    if (depth > 2 && hashMove == NO_MOVE && width > 1 && allowNull) {
+        alphaBeta(alpha, beta, depth - 2, ply, true);
+        hashMove = ttBestMove();
+    }
+
+    int legalCount = 0;
+    Move bestMove = NO_MOVE;
+    Move cutMove = NO_MOVE;
+    std::uint32_t start = 0;
+    MoveList list;
+
+    // 13. the hash move first
+    if (hashMove != NO_MOVE) {
+        makeMove(hashMove);
+        int score = -alphaBeta(-beta, -best, depth - 1, ply + 1, true);
+        unmakeMove();
+        engineAssert(score != -INVALID, "eval != -INVALID", "AI", 693);
+        score = mateDistance(score);
+        legalCount = 1;
+        if (score > best) {
+            bestMove = hashMove;
+            if (score >= beta)
+                cutMove = hashMove;
+            else
+                best = score;
+        }
+    }
+
+    if (cutMove == NO_MOVE) {
+        // 14. generation and ordering
+        const bool quiescence = depth <= 0;
+        if (quiescence)
+            generateCaptures(list);
+        else
+            generateMoves(list);
+        orderMoves(list, quiescence, ply, hashMove);
+        if (hashMove != NO_MOVE && list.count > 0 && moveBits(list.moves[0]) == hashMove) start = 1;
+
+        // 15. the move loop
+        for (std::uint32_t i = start; i < list.count; ++i) {
+            const Move m = list.moves[i];
+            const bool tactical = isCapture(m) || isPromotion(m);
+            if (quiescence) {
+                if (moveOrderKey(m) <= 99) break;
+                if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(m) < best) continue;
+            }
+            makeMove(m);
+            if (futile && !tactical && legalCount > 0 && !inCheck()) {
+                unmakeMove();
+                continue;
+            }
+            const int r = depth >= 3 && i >= 5 && !inCheckHere && !tactical && phase != ENDGAME && !inCheck() ? 1 : 0;
+            int score;
+            if (i == 0 || quiescence) {
+                score = -alphaBeta(-beta, -best, depth - 1 - r, ply + 1, true);
+            } else {
+                score = -alphaBeta(-best - 1, -best, depth - 1 - r, ply + 1, true);
+                if (score > best) score = -alphaBeta(-beta, -best, depth - 1, ply + 1, true);
+            }
+            unmakeMove();
+            if (score == -INVALID) continue;
+            ++legalCount;
+            score = mateDistance(score);
+            if (score > best) {
+                bestMove = m;
+                if (score >= beta) {
+                    cutMove = m;
+                    break;
+                }
+                best = score;
+            }
+        }
+    }
+
+    // 17. cut-off
+    if (cutMove != NO_MOVE) {
+        if (stopSearch) return beta;
+        ttStore(static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, cutMove);
+        if (!isCapture(cutMove)) storeKiller(ply, cutMove);
+        return beta;
+    }
+
+    // 16. end of node
+    if (legalCount > 0) {
+        if (stopSearch) return best;
+        if (bestMove != NO_MOVE)
+            ttStore(static_cast<std::int8_t>(storeDepth), EXACT, best, bestMove);
+        else
+            ttStore(static_cast<std::int8_t>(storeDepth), UPPER_BOUND, best, NO_MOVE);
+        return best;
+    }
+    if (depth > 0) return inCheckHere ? -MATE : 0;
+    ttStore(static_cast<std::int8_t>(storeDepth), EXACT, e, NO_MOVE);
+    return e;
+}

@@ -1,0 +1,93 @@
+#include "search/ttable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "board/assertion.h"
+#include "board/position.h"
+#include "frontend/state.h"
+
+TTEntry* TTable = nullptr;
+std::uint32_t ttEntryCount = 0;
+
+namespace {
+
+// One slot per key: the low 32 bits of the key modulo the entry count.
+inline TTEntry& slotOfCurrentKey() {
+    return TTable[static_cast<std::uint32_t>(hash) % ttEntryCount];
+}
+
+// A bound type the table never writes: reported in the assertion's form, but play goes on,
+// since the probe can simply answer that it has nothing usable.
+void reportTableFault() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "quillmoor: %s:%d: Assertion `%s' failed.\n", "ttable", 119, "false");
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::uint32_t ttEntriesFor(int megabytes) {
+    // 64-bit sizes, so that tables of 2048 MB and more do not overflow the byte count; the
+    // configuration reader refuses sizes whose entry count would not fit in 32 bits.
+    if (megabytes <= 0) return 0;
+    const std::uint64_t entries = (static_cast<std::uint64_t>(megabytes) << 20) / sizeof(TTEntry);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void ttAllocate() {
+    std::free(TTable);  // the engine allocates once; a test may size the table again
+    ttEntryCount = ttEntriesFor(hash_size);
+    // calloc hands back zeroed pages; an empty table counts as a failed allocation, since a
+    // slot could not be computed in it
+    TTable = ttEntryCount == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(ttEntryCount, sizeof(TTEntry)));
+    engineAssert(TTable != nullptr, "TTable != NULL", "ttable", 55);
+}
+
+void ttClear() {
+    if (TTable == nullptr) return;  // nothing allocated yet (initialisation delayed)
+    std::memset(static_cast<void*>(TTable), 0, static_cast<std::size_t>(ttEntryCount) * sizeof(TTEntry));
+}
+
+int ttProbe(std::int8_t depth, int alpha, int beta, Move& move) {
+    move = NO_MOVE;
+    const TTEntry& entry = slotOfCurrentKey();
+    if (entry.key != hash) return TT_NO_SCORE;
+    move = entry.move;
+    if (entry.depth < depth) return TT_NO_SCORE;
+    switch (entry.flag) {
+        case EXACT:
+            return entry.score;
+        case LOWER_BOUND:
+            return beta <= entry.score ? beta : TT_NO_SCORE;
+        case UPPER_BOUND:
+            return entry.score <= alpha ? alpha : TT_NO_SCORE;
+        default:
+            reportTableFault();
+            return TT_NO_SCORE;
+    }
+}
+
+bool ttStore(std::int8_t depth, std::uint8_t flag, int score, Move move) {
+    TTEntry& entry = slotOfCurrentKey();
+    if (entry.key == hash) {
+        // the stored bound is at least as strong, and deeper or an exact result kept from a bound
+        if (entry.flag <= flag && (entry.depth > depth || (flag != EXACT && entry.flag == EXACT))) return false;
+    } else {
+        entry.move = NO_MOVE;  // the other position's move means nothing here
+    }
+    entry.key = hash;
+    entry.flag = flag;
+    entry.score = score;
+    entry.depth = depth < 0 ? 0 : depth;  // quiescence results are stored as depth 0
+    if (moveBits(move) != 0) entry.move = moveBits(move);
+    return true;
+}
+
+Move ttBestMove() {
+    const TTEntry& entry = slotOfCurrentKey();
+    return entry.key == hash ? entry.move : NO_MOVE;
+}

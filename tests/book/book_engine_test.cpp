@@ -1,0 +1,45 @@
+// The book through the engine binary: the start-up warning, "createbook ", and the next run
+// playing from the book it made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/engine_process.h"
+
+namespace {
+
+bool hasLine(const std::string& output, const std::string& line) {
+    return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(BookEngine, StartsWithoutABookWhenBookBinIsMissing) {
+    const std::string dir = makeTempDir();
+    EXPECT_TRUE(hasLine(runEngine("xboard\nquit\n", dir), "WARNING: cannot open book.bin. Running without a book."));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BookEngine, BookMadeByCreatebookIsPlayedInTheNextRun) {
+    const std::string dir = makeTempDir();
+    writeFile(dir + "/mine.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\ng1f3{5}\n#END#\n");
+    EXPECT_TRUE(hasLine(runEngine("xboard\ncreatebook mine.txt\nquit\n", dir), "done"));
+    const std::string out = runEngine("xboard\nnew\ngo\nquit\n", dir);
+    EXPECT_FALSE(hasLine(out, "WARNING: cannot open book.bin. Running without a book.")) << out;
+    EXPECT_TRUE(hasLine(out, "(book move)")) << out;
+    EXPECT_TRUE(hasLine(out, "move g1f3")) << out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BookEngine, TeamBookBuildsThroughTheEngineAndOpensTheGame) {
+    const std::string dir = makeTempDir();
+    const std::string created =
+        runEngine("xboard\ncreatebook " QUILLMOOR_SOURCE_DIR "/book/quillmoor-book.txt\nquit\n", dir);
+    EXPECT_TRUE(hasLine(created, "done")) << created;
+    EXPECT_EQ(created.find("ERROR"), std::string::npos) << created;
+    const std::string out = runEngine("xboard\nnew\ngo\nquit\n", dir);
+    EXPECT_TRUE(hasLine(out, "(book move)")) << out;
+    EXPECT_NE(out.find("\nmove "), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "search/background.h"
+#include "search/search_setup.h"
+
+namespace {
+
+struct ThinkingLine {
+    int depth, score, centiseconds;
+    unsigned long long nodes;
+    std::vector<std::string> pv;
+};
+
+std::vector<ThinkingLine> parseLines(const std::string& text) {
+    std::vector<ThinkingLine> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        ThinkingLine t;
+        fields >> t.depth >> t.score >> t.centiseconds >> t.nodes;
+        EXPECT_FALSE(fields.fail()) << line;
+        for (std::string move; fields >> move;) t.pv.push_back(move);
+        lines.push_back(t);
+    }
+    return lines;
+}
+
+// Every principal variation is a sequence of legal moves from the position searched.
+void expectLegalVariations(const std::vector<ThinkingLine>& lines) {
+    for (const ThinkingLine& t : lines) {
+        EXPECT_FALSE(t.pv.empty()) << "depth " << t.depth;
+        EXPECT_LE(t.pv.size(), static_cast<std::size_t>(std::min(t.depth + 5, 20)));
+        for (const std::string& text : t.pv) {
+            const Move m = parseMove(text);
+            ASSERT_NE(m, NO_MOVE) << text << " at depth " << t.depth;
+            makeMove(m);
+        }
+        for (std::size_t i = 0; i < t.pv.size(); ++i) unmakeMove();
+    }
+}
+
+class BackgroundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        postThinking = true;
+        analyzeMode = false;
+        benchMode = false;
+        icsMode = false;
+    }
+    void TearDown() override {
+        stopBackgroundSearch();
+        postThinking = false;
+        analyzeMode = false;
+        benchMode = false;
+        stopSearch = false;
+    }
+    // A whole benchmark-style run of seven iterations on a fresh table.
+    std::vector<ThinkingLine> benchRun(const std::string& fen, bool analysis) {
+        setUpSearch(fen);
+        analyzeMode = analysis;
+        benchMode = true;
+        testing::internal::CaptureStdout();
+        startBackgroundSearch();
+        waitBackgroundSearch();
+        EXPECT_FALSE(backgroundSearchRunning());
+        return parseLines(testing::internal::GetCapturedStdout());
+    }
+};
+
+const std::string MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+const std::string ENDGAME_BLACK = "8/2k3p1/2p4p/5P2/2K3PP/8/8/8 b - - 0 1";
+
+}  // namespace
+
+TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
+    setUpSearch(MIDDLEGAME);
+    analyzeMode = true;
+    const PositionSnapshot before = PositionSnapshot::take();
+    testing::internal::CaptureStdout();
+    startBackgroundSearch();
+    EXPECT_TRUE(backgroundSearchRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    stopBackgroundSearch();
+    const auto lines = parseLines(testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(backgroundSearchRunning());
+    EXPECT_FALSE(searchInBackground);
+    EXPECT_EQ(PositionSnapshot::take(), before);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].depth, static_cast<int>(i) + 1);
+        if (i > 0) {
+            EXPECT_GE(lines[i].nodes, lines[i - 1].nodes);  // counted over the whole run
+        }
+    }
+    expectLegalVariations(lines);
+}
+
+TEST_F(BackgroundTest, BenchModeEndsAfterSevenIterations) {
+    const auto lines = benchRun(ENDGAME_BLACK, true);
+    ASSERT_EQ(lines.size(), 7u);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(lines[i].depth, i + 1);
+    EXPECT_EQ(lines.back().nodes, nodeCount);
+    EXPECT_FALSE(searchInBackground);
+    expectLegalVariations(lines);
+}
+
+TEST_F(BackgroundTest, PonderingShowsTheScoreFromTheEnginesSide) {
+    const auto analysis = benchRun(ENDGAME_BLACK, true);
+    const std::uint64_t analysisNodes = nodeCount;
+    const auto pondering = benchRun(ENDGAME_BLACK, false);
+    ASSERT_EQ(analysis.size(), pondering.size());
+    for (std::size_t i = 0; i < analysis.size(); ++i) {
+        EXPECT_EQ(pondering[i].score, -analysis[i].score) << "depth " << i + 1;
+        EXPECT_EQ(pondering[i].nodes, analysis[i].nodes);
+        EXPECT_EQ(pondering[i].pv, analysis[i].pv);
+    }
+    EXPECT_EQ(nodeCount, analysisNodes);  // the same search, node for node
+    EXPECT_NE(analysis.back().score, 0);
+}
+
+TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
+    postThinking = false;
+    const auto lines = benchRun(MIDDLEGAME, true);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_NE(ttBestMove(), NO_MOVE);
+}
+
+TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
+    setUpSearch(MIDDLEGAME);
+    postThinking = false;
+    startBackgroundSearch();
+    startBackgroundSearch();
+    EXPECT_TRUE(backgroundSearchRunning());
+    stopBackgroundSearch();
+    EXPECT_FALSE(backgroundSearchRunning());
+    stopBackgroundSearch();  // nothing left to stop
+    EXPECT_FALSE(searchInBackground);
+}

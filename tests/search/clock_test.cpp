@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "board/output.h"
+#include "frontend/state.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "search/think.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Runs allocateTime for the engine as white with the given time left, far from the book.
+std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
+    engineColor = WHITE;
+    clockSetRemaining(*whiteClock, remaining);
+    movesOutOfBook = outOfBook;
+    testing::internal::CaptureStdout();
+    allocateTime();
+    return linesOf(testing::internal::GetCapturedStdout());
+}
+
+class ClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        whiteClock = newClock(FIXED_PER_MOVE, 0, 5, 5);
+        blackClock = newClock(FIXED_PER_MOVE, 0, 5, 5);
+        out_of_book_moves = 5;
+    }
+};
+
+}  // namespace
+
+TEST(Clock, NowHasMicrosecondResolution) {
+    const double a = nowSeconds();
+    double b = nowSeconds();
+    while (b == a) b = nowSeconds();
+    EXPECT_LT(b - a, 0.01);
+    EXPECT_GT(a, 1.5e9);  // seconds since the epoch
+}
+
+TEST(Clock, ParseLevelBuildsBothClocks) {
+    struct Case {
+        const char* line;
+        int mode, moves, base, add;
+    };
+    const Case cases[] = {
+        {"level 40 5 0", CONVENTIONAL, 40, 300, 300},
+        {"level 0 2:30 0", INCREMENTAL, 0, 150, 0},  // sudden death
+        {"level 0 1 2", INCREMENTAL, 0, 60, 2},
+        {"level 40 0:30 0", CONVENTIONAL, 40, 30, 30},
+        {"level   40    5   0", CONVENTIONAL, 40, 300, 300},  // runs of spaces
+        {"level 0 5 1.5", INCREMENTAL, 0, 300, 1},           // a fractional increment is cut
+        {"level 0 2:30 3", INCREMENTAL, 0, 150, 3},
+        {"level 40", CONVENTIONAL, 40, 0, 0},                // missing fields count as 0
+        {"level ", INCREMENTAL, 0, 0, 0},
+        {"level 1 99999999999 0", CONVENTIONAL, 1, 2147483647, 2147483647},
+    };
+    for (const Case& c : cases) {
+        parseLevel(c.line);
+        for (const Clock* clock : {whiteClock.get(), blackClock.get()}) {
+            EXPECT_EQ(clock->mode, c.mode) << c.line;
+            EXPECT_EQ(clock->movesPerControl, c.moves) << c.line;
+            EXPECT_EQ(clock->baseSeconds, c.base) << c.line;
+            EXPECT_EQ(clock->addSeconds, c.add) << c.line;
+            EXPECT_EQ(clock->movesMade, 0);
+            EXPECT_FALSE(clock->running);
+            EXPECT_EQ(clock->remaining, c.base);
+        }
+    }
+}
+
+TEST_F(ClockTest, StartStopAndRemaining) {
+    Clock& c = *whiteClock;
+    EXPECT_EQ(clockRemaining(c), 5);
+    clockStart(c);
+    EXPECT_TRUE(c.running);
+    EXPECT_NEAR(c.deadline, nowSeconds() + 5, 0.05);
+    EXPECT_NEAR(clockRemaining(c), 5, 0.05);
+    clockSetRemaining(c, 60);  // a running clock's deadline moves
+    EXPECT_NEAR(c.deadline, nowSeconds() + 60, 0.05);
+    EXPECT_EQ(c.remaining, 5);
+    clockStop(c);
+    EXPECT_FALSE(c.running);
+    EXPECT_NEAR(c.remaining, 60, 0.05);
+    clockSetRemaining(c, 12.5);
+    EXPECT_EQ(clockRemaining(c), 12.5);
+}
+
+TEST_F(ClockTest, MoveDoneByMode) {
+    Clock& fixed = *whiteClock;
+    fixed.remaining = 1;
+    clockMoveDone(fixed);
+    EXPECT_EQ(fixed.remaining, 5);  // every move gets its own time
+    EXPECT_EQ(fixed.movesMade, 1);
+
+    parseLevel("level 0 1 2");
+    clockMoveDone(*whiteClock);
+    EXPECT_EQ(whiteClock->remaining, 62);
+
+    parseLevel("level 40 5 0");
+    Clock& control = *whiteClock;
+    for (int i = 0; i < 39; ++i) clockMoveDone(control);
+    EXPECT_EQ(control.remaining, 300);
+    clockMoveDone(control);  // the 40th move opens the next control
+    EXPECT_EQ(control.remaining, 600);
+}
+
+TEST_F(ClockTest, AllocationByMode) {
+    struct Case {
+        const char* control;
+        double remaining;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"level 40 5 0", 300, "Time allocated: 7.14286"},  // 300 / 42
+        {"level 0 1 2", 60, "Time allocated: 3.9"},        // 60 / 30 + 2 - 0.1
+        {"level 0 5 0", 0.5, "Time allocated: -0.095"},    // 0.5 / 100 - 0.1
+        {"level 0 5 0", 3, "Time allocated: -0.0625"},     // divisor 80
+        {"level 0 5 0", 10, "Time allocated: 0.0666667"},  // divisor 60
+        {"level 0 5 0", 1200, "Time allocated: 39.9"},     // divisor 30
+        {"level 0 60 0", 1500, "Time allocated: 59.9"},    // divisor 25
+    };
+    for (const Case& c : cases) {
+        parseLevel(c.control);
+        EXPECT_EQ(allocate(c.remaining), std::vector<std::string>{c.printed}) << c.control;
+    }
+    whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);  // "st 10"
+    EXPECT_EQ(allocate(10), std::vector<std::string>{"Time allocated: 9.9"});
+}
+
+TEST_F(ClockTest, ConventionalDivisorFollowsTheMovesOfTheControl) {
+    parseLevel("level 40 5 0");
+    for (int i = 0; i < 10; ++i) clockMoveDone(*whiteClock);
+    whiteClock->remaining = 320;
+    EXPECT_EQ(allocate(320), std::vector<std::string>{"Time allocated: 10"});  // 320 / (42 - 10)
+    for (int i = 0; i < 30; ++i) clockMoveDone(*whiteClock);
+    EXPECT_EQ(allocate(420), std::vector<std::string>{"Time allocated: 10"});  // 420 / 42 again
+}
+
+TEST_F(ClockTest, BonusNearTheBook) {
+    parseLevel("level 40 5 0");
+    const char* percents[] = {"100", "80", "60", "40", "20"};
+    for (int n = 1; n <= 5; ++n) {
+        const auto lines = allocate(300, n);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], std::string("(search time bonus near book, ") + percents[n - 1] + "%)");
+        EXPECT_EQ(lines[1], "Time allocated: " + formatDouble(300.0 / 42 * (1 + (6.0 - n) / 5)));
+    }
+    EXPECT_EQ(allocate(300, 6).size(), 1u);
+    // more than the time left: the bonus is taken back
+    parseLevel("level 0 1 5");
+    EXPECT_EQ(allocate(6, 1).back(), "Time allocated: 5");  // (6 / 60 + 5 - 0.1) x 2 > 6
+    EXPECT_EQ(allocate(30, 1).back(), "Time allocated: " + formatDouble((30.0 / 30 + 5 - 0.1) * 2));
+    // a fixed time per move prints the line but takes no bonus
+    whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);
+    const auto lines = allocate(10, 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"(search time bonus near book, 100%)", "Time allocated: 9.9"}));
+}
+
+TEST_F(ClockTest, DeadlinesFromTheAllocation) {
+    parseLevel("level 0 1 2");
+    const double before = nowSeconds();
+    allocate(60);
+    const double after = nowSeconds();
+    EXPECT_GE(searchDeadline, before + 3.9);
+    EXPECT_LE(searchDeadline, after + 3.9);
+    EXPECT_NEAR(easyMoveDeadline - searchDeadline, -0.5 * 3.9, 1e-6);  // absolute times carry about 1e-7 s
+    EXPECT_NEAR(failLowDeadline - searchDeadline, 3.9, 1e-6);
+    // without room for twice the time, the fail-low deadline is the normal one
+    allocate(3);
+    EXPECT_EQ(failLowDeadline, searchDeadline);
+}
+
+TEST_F(ClockTest, UnreadableClockMovesAtOnce) {
+    parseLevel("level 0 1 0");
+    EXPECT_EQ(allocate(std::nan("")), std::vector<std::string>{"Time allocated: 0"});
+    parseLevel("level -2 5 0");  // a divisor of 0
+    EXPECT_EQ(allocate(300), std::vector<std::string>{"Time allocated: 0"});
+}

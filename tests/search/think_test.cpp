@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "search/clock.h"
+#include "search/search_setup.h"
+#include "search/think.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Thinking as white with no time left: iteration 1 completes, 2 and 3 stop at their first
+// clock reading.
+class ThinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initSearchTables();
+        whiteClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
+        blackClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
+        engineColor = WHITE;
+        movesOutOfBook = 50;
+        lowScoreCount = 0;
+        resigned = false;
+        postThinking = false;
+        icsMode = false;
+        resign_threshold = -950;
+        resign_count = 3;
+    }
+    void TearDown() override {
+        resigned = false;
+        postThinking = false;
+        lowScoreCount = 0;
+        resign_threshold = -950;
+    }
+    std::vector<std::string> thinkLines(Move* chosen = nullptr) {
+        testing::internal::CaptureStdout();
+        const Move m = think();
+        if (chosen) *chosen = m;
+        return linesOf(testing::internal::GetCapturedStdout());
+    }
+};
+
+bool isLegal(Move m) {
+    MoveList legal;
+    legalMoves(legal);
+    for (std::uint32_t i = 0; i < legal.count; ++i)
+        if (moveBits(legal.moves[i]) == moveBits(m)) return true;
+    return false;
+}
+
+const std::string LOST = "4k3/8/8/8/8/8/q6r/4K3 w - - 0 1";
+const std::string MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+const std::string KNIGHTS = "rn1qkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 4";
+
+// Table entries that lead the knights out and back for ever.
+void storeKnightCycle() {
+    for (const char* text : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+        const Move m = parseMove(text);
+        ttStore(1, EXACT, 0, m);
+        makeMove(m);
+    }
+    for (int i = 0; i < 4; ++i) unmakeMove();
+}
+
+}  // namespace
+
+TEST_F(ThinkTest, ForcedMoveComesAtOnceAndSilently) {
+    setUpSearch("k7/2K5/8/8/8/8/8/1R6 b - - 0 1");
+    engineColor = BLACK;
+    Move chosen = NO_MOVE;
+    EXPECT_TRUE(thinkLines(&chosen).empty());
+    EXPECT_EQ(moveToString(chosen), "a8a7");
+    EXPECT_EQ(movesOutOfBook, 51);
+}
+
+TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
+    setUpSearch(MIDDLEGAME);
+    const PositionSnapshot before = PositionSnapshot::take();
+    Move chosen = NO_MOVE;
+    const auto lines = thinkLines(&chosen);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Time allocated: -0.1");
+    EXPECT_TRUE(isLegal(chosen));
+    EXPECT_EQ(PositionSnapshot::take(), before);
+}
+
+TEST_F(ThinkTest, StopRaisedBeforeTheDeepeningIsCleared) {
+    setUpSearch(MIDDLEGAME);
+    postThinking = true;
+    stopSearch = true;
+    Move chosen = NO_MOVE;
+    const auto lines = thinkLines(&chosen);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind("1 ", 0), 0u) << lines[1];  // iteration 1 was completed and used
+    EXPECT_TRUE(isLegal(chosen));
+}
+
+TEST_F(ThinkTest, NoLegalMoveGivesNoMove) {
+    setUpSearch("7k/8/8/8/8/8/5q2/7K w - - 0 1");
+    Move chosen = 1;
+    const auto lines = thinkLines(&chosen);
+    EXPECT_EQ(chosen, NO_MOVE);
+    EXPECT_EQ(lines.back(), "0");
+}
+
+TEST_F(ThinkTest, ResignsAfterEnoughLowScores) {
+    setUpSearch(LOST);
+    const PositionSnapshot before = PositionSnapshot::take();
+    auto lines = thinkLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_LT(std::stoi(lines[1]), -950);
+    EXPECT_EQ(lines[2], "1 3");
+    EXPECT_EQ(thinkLines().back(), "2 3");
+    EXPECT_FALSE(resigned);
+    lines = thinkLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "resign");
+    EXPECT_EQ(lines[3], "3 3");
+    EXPECT_TRUE(resigned);
+    EXPECT_EQ(PositionSnapshot::take(), before);
+}
+
+TEST_F(ThinkTest, ScoreAboveTheThresholdResetsTheCount) {
+    setUpSearch(LOST);
+    thinkLines();
+    thinkLines();
+    EXPECT_EQ(lowScoreCount, 2);
+    resign_threshold = -2000000;
+    const auto lines = thinkLines();
+    EXPECT_EQ(lines.size(), 2u);  // no count line
+    EXPECT_EQ(lowScoreCount, 0);
+}
+
+TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
+    setUpSearch(MIDDLEGAME);
+    postThinking = true;
+    const auto lines = thinkLines();
+    ASSERT_GE(lines.size(), 3u);
+    std::istringstream first(lines[1]);
+    int depth, score, centiseconds;
+    unsigned long long nodes;
+    std::string move;
+    first >> depth >> score >> centiseconds >> nodes;
+    EXPECT_EQ(depth, 1);
+    EXPECT_GT(nodes, 0u);
+    EXPECT_GE(centiseconds, 0);
+    int pvLength = 0;
+    while (first >> move) {
+        EXPECT_NE(parseMove(move), NO_MOVE) << lines[1];
+        makeMove(parseMove(move));
+        ++pvLength;
+    }
+    for (int i = 0; i < pvLength; ++i) unmakeMove();
+    EXPECT_GE(pvLength, 1);
+    EXPECT_LE(pvLength, 6);
+}
+
+TEST(PrintPV, FollowsTheTableUpToItsLimit) {
+    setUpSearch(KNIGHTS);
+    storeKnightCycle();
+    const PositionSnapshot before = PositionSnapshot::take();
+    std::string line = "x ";
+    printPV(line, 6);
+    EXPECT_EQ(line, "x g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 ");
+    line.clear();
+    printPV(line, 35);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 20);
+    EXPECT_EQ(PositionSnapshot::take(), before);
+    line.clear();
+    printPV(line, 0);
+    EXPECT_EQ(line, "");
+}
+
+TEST(PrintPV, ThinkingAndTellothersLines) {
+    setUpSearch(KNIGHTS);
+    storeKnightCycle();
+    const std::string pv = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 ";
+    testing::internal::CaptureStdout();
+    printThinkingLine(7, 35, 123, 456789);
+    use_tabs_in_post = true;
+    printThinkingLine(7, -35, 123, 456789);
+    use_tabs_in_post = false;
+    printTellothersLine(7, 35, 1.5);
+    const auto lines = linesOf(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "7 35 123 456789 " + pv);
+    EXPECT_EQ(lines[1], "7\t-35\t123\t456789\t" + pv);
+    EXPECT_EQ(lines[2], "tellothers Depth: 7  Score: 35  Time taken: 1.5  PV: " + pv);
+}

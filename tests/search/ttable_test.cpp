@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "search/search_setup.h"
+
+namespace {
+
+constexpr std::uint64_t KEY = 0x123456789abcdef0ULL;
+const Move MOVE_A = makeMoveValue(12, 28, WP, QUIET);
+const Move MOVE_B = makeMoveValue(6, 21, WN, QUIET);
+
+class TTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initSearchTables();
+        ttClear();
+        savedKey = hash;
+        hash = KEY;
+    }
+    void TearDown() override { hash = savedKey; }
+    std::uint64_t savedKey = 0;
+};
+
+int probe(int depth, int alpha, int beta, Move& move) {
+    return ttProbe(static_cast<std::int8_t>(depth), alpha, beta, move);
+}
+
+}  // namespace
+
+TEST(TTableSize, EntriesFromMegabytes) {
+    EXPECT_EQ(ttEntriesFor(1), 43690u);
+    EXPECT_EQ(ttEntriesFor(256), 11184810u);
+    // beyond the 32-bit byte count the size is still exact
+    EXPECT_EQ(ttEntriesFor(2048), 89478485u);
+    EXPECT_EQ(ttEntriesFor(4096), 178956970u);
+    EXPECT_EQ(ttEntriesFor(0), 0u);
+}
+
+TEST_F(TTableTest, AllocationIsZeroedAndSized) {
+    EXPECT_EQ(ttEntryCount, 43690u);
+    Move move = MOVE_A;
+    EXPECT_EQ(probe(0, -10, 10, move), TT_NO_SCORE);
+    EXPECT_EQ(move, NO_MOVE);
+    EXPECT_EQ(ttBestMove(), NO_MOVE);
+}
+
+TEST_F(TTableTest, NegativeDepthIsStoredAsZero) {
+    EXPECT_TRUE(ttStore(-3, EXACT, 42, NO_MOVE));
+    Move move;
+    EXPECT_EQ(probe(0, -100, 100, move), 42);
+    EXPECT_EQ(probe(1, -100, 100, move), TT_NO_SCORE);
+}
+
+TEST_F(TTableTest, StoreWithoutMoveKeepsTheSamePositionsMove) {
+    ttStore(4, UPPER_BOUND, 10, MOVE_A);
+    ttStore(5, UPPER_BOUND, 20, NO_MOVE);
+    EXPECT_EQ(ttBestMove(), MOVE_A);
+    // the order key above the low 24 bits is not stored
+    ttStore(6, UPPER_BOUND, 20, withOrderKey(MOVE_B, 150));
+    EXPECT_EQ(ttBestMove(), MOVE_B);
+}
+
+TEST_F(TTableTest, AnotherPositionInTheSlotDropsTheMove) {
+    ttStore(4, EXACT, 10, MOVE_A);
+    hash = KEY + ttEntryCount;  // same low-32-bit slot, another key
+    EXPECT_EQ(ttBestMove(), NO_MOVE);
+    Move move = MOVE_B;
+    EXPECT_EQ(probe(0, -100, 100, move), TT_NO_SCORE);
+    EXPECT_EQ(move, NO_MOVE);
+    EXPECT_TRUE(ttStore(1, UPPER_BOUND, 5, NO_MOVE));
+    EXPECT_EQ(ttBestMove(), NO_MOVE);
+    hash = KEY;
+    EXPECT_EQ(ttBestMove(), NO_MOVE);
+}
+
+TEST_F(TTableTest, ProbeAnswersByBoundType) {
+    struct Case {
+        std::uint8_t flag;
+        int stored, alpha, beta, expected;
+    };
+    const Case cases[] = {
+        {LOWER_BOUND, 120, -50, 100, 100},          // fails high: the window edge
+        {LOWER_BOUND, 120, -50, 150, TT_NO_SCORE},
+        {LOWER_BOUND, 120, -50, 120, 120},
+        {UPPER_BOUND, -80, -50, 100, -50},
+        {UPPER_BOUND, -80, -90, 100, TT_NO_SCORE},
+        {EXACT, 777, -50, 100, 777},                // exact scores may lie outside the window
+    };
+    for (const Case& c : cases) {
+        ttClear();
+        ttStore(3, c.flag, c.stored, MOVE_A);
+        Move move = NO_MOVE;
+        EXPECT_EQ(probe(3, c.alpha, c.beta, move), c.expected) << int(c.flag) << " " << c.stored;
+        EXPECT_EQ(move, MOVE_A);  // handed back whether or not the score is usable
+    }
+}
+
+TEST_F(TTableTest, DeeperProbeGetsOnlyTheMove) {
+    ttStore(3, EXACT, 50, MOVE_A);
+    Move move = NO_MOVE;
+    EXPECT_EQ(probe(4, -100, 100, move), TT_NO_SCORE);
+    EXPECT_EQ(move, MOVE_A);
+    EXPECT_EQ(probe(3, -100, 100, move), 50);
+}
+
+TEST_F(TTableTest, ReplacementFollowsStrengthThenDepth) {
+    struct Case {
+        std::uint8_t oldFlag;
+        int oldDepth;
+        std::uint8_t newFlag;
+        int newDepth;
+        bool written;
+    };
+    const Case cases[] = {
+        {EXACT, 2, LOWER_BOUND, 9, false},       // an exact result is never replaced by a bound
+        {EXACT, 2, UPPER_BOUND, 9, false},
+        {UPPER_BOUND, 9, LOWER_BOUND, 1, true},  // a stronger bound type whatever the depths
+        {LOWER_BOUND, 9, EXACT, 1, true},
+        {LOWER_BOUND, 5, LOWER_BOUND, 5, true},  // equal types: at least as deep
+        {LOWER_BOUND, 5, LOWER_BOUND, 4, false},
+        {EXACT, 5, EXACT, 5, true},
+        {EXACT, 5, EXACT, 4, false},
+        {LOWER_BOUND, 2, UPPER_BOUND, 1, false},  // a weaker bound only when at least as deep
+        {LOWER_BOUND, 2, UPPER_BOUND, 2, true},
+    };
+    for (const Case& c : cases) {
+        ttClear();
+        ttStore(static_cast<std::int8_t>(c.oldDepth), c.oldFlag, 11, MOVE_A);
+        EXPECT_EQ(ttStore(static_cast<std::int8_t>(c.newDepth), c.newFlag, 22, MOVE_B), c.written)
+            << int(c.oldFlag) << "/" << c.oldDepth << " then " << int(c.newFlag) << "/" << c.newDepth;
+        EXPECT_EQ(ttBestMove(), c.written ? MOVE_B : MOVE_A);
+        EXPECT_EQ(TTable[static_cast<std::uint32_t>(KEY) % ttEntryCount].score, c.written ? 22 : 11);
+    }
+}
+
+TEST_F(TTableTest, QuiescenceStoreIsComparedWithItsOwnDepth) {
+    // the stored depth 0 of a quiescence result is compared with -2, not with 0
+    ttStore(-1, UPPER_BOUND, 11, NO_MOVE);
+    EXPECT_FALSE(ttStore(-2, UPPER_BOUND, 22, NO_MOVE));
+    EXPECT_TRUE(ttStore(0, UPPER_BOUND, 33, NO_MOVE));
+}
+
+TEST_F(TTableTest, ClearEmptiesEveryEntry) {
+    ttStore(7, EXACT, 5, MOVE_A);
+    ttClear();
+    EXPECT_EQ(ttBestMove(), NO_MOVE);
+    const TTEntry& entry = TTable[static_cast<std::uint32_t>(KEY) % ttEntryCount];
+    EXPECT_EQ(entry.key, 0u);
+    EXPECT_EQ(entry.depth, 0);
+    EXPECT_EQ(entry.score, 0);
+}
+
+TEST_F(TTableTest, UnknownBoundTypeIsReportedAndUnused) {
+    ttStore(3, EXACT, 5, MOVE_A);
+    TTable[static_cast<std::uint32_t>(KEY) % ttEntryCount].flag = 7;
+    testing::internal::CaptureStderr();
+    Move move = NO_MOVE;
+    EXPECT_EQ(probe(3, -100, 100, move), TT_NO_SCORE);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("ttable"), std::string::npos) << report;
+    EXPECT_NE(report.find("119"), std::string::npos) << report;
+    EXPECT_NE(report.find("false"), std::string::npos) << report;
+}
