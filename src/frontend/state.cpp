@@ -19,13 +19,13 @@ const std::string featureString =
 const std::string configFileName = "Quillmoor.cfg";
 std::string lastLevelCommand;
 bool xboardMode = false;
-bool icsMode = false;
+std::atomic<bool> icsMode = false;
 bool forceMode = false;
 bool playing = false;
 bool analyzeMode = false;
 int engineColor = 0;
 int opponentColor = 0;
-bool postThinking = false;
+std::atomic<bool> postThinking = false;
 bool ponderEnabled = true;
 bool resigned = false;
 bool ignoreNextUndo = false;

@@ -1,6 +1,7 @@
 // Process-wide front-end state and the settings of the configuration file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,16 +23,16 @@ extern const std::string engineName;
 extern const std::string featureString;
 extern const std::string configFileName;
 extern std::string lastLevelCommand;    // last whole "level " line, re-applied by new games
-extern bool xboardMode;
-extern bool icsMode;
-extern bool forceMode;
-extern bool playing;
-extern bool analyzeMode;
-extern int engineColor;
-extern int opponentColor;
-extern bool postThinking;
-extern bool ponderEnabled;
-extern bool resigned;
-extern bool ignoreNextUndo;
-extern double lastEngineMoveTime;
-extern bool initPending;
+extern bool xboardMode;                 // an "xboard" line has been seen
+extern std::atomic<bool> icsMode;       // atomic: the background search reads it
+extern bool forceMode;                  // the engine plays neither colour
+extern bool playing;                    // the engine has a colour in this game
+extern bool analyzeMode;                // analysis from "analyze" until "exit"
+extern int engineColor;                 // colour the engine plays
+extern int opponentColor;               // the other colour
+extern std::atomic<bool> postThinking;  // atomic: "post" may arrive during analysis
+extern bool ponderEnabled;              // think on the opponent's time
+extern bool resigned;                   // the search resigned this game
+extern bool ignoreNextUndo;             // the next "undo" is refused
+extern double lastEngineMoveTime;       // wall-clock seconds of the engine's last move
+extern bool initPending;                // the tables, book and clocks are not set up yet

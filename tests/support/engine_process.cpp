@@ -160,3 +160,45 @@ std::string runEngine(const std::string& input, const std::string& workDir, int*
     if (status) *status = code;
     return engine.pending;
 }
+
+EngineRun runEngineFull(const std::string& input, const std::string& workDir) {
+    EngineProcess engine = startEngine(workDir);
+    sendLine(engine, input.empty() || input.back() != '\n' ? input : input.substr(0, input.size() - 1));
+    EngineRun run;
+    run.status = finishEngine(engine);
+    run.out = engine.pending;
+    run.err = engine.errPending;
+    return run;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto newline = text.find('\n', start);
+        if (newline == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, newline - start));
+        start = newline + 1;
+    }
+    return lines;
+}
+
+std::string makeWorkDir(const std::string& config) {
+    const std::string dir = makeTempDir();
+    if (!config.empty()) writeFile(dir + "/Quillmoor.cfg", config);
+    return dir;
+}
+
+EngineProcess startReadyEngine(const std::string& config) {
+    EngineProcess engine = startEngine(makeWorkDir(config));
+    sendLines(engine, {"xboard", "protover 2"});
+    readUntil(engine, "feature done=1");
+    return engine;
+}
+
+void sendLines(EngineProcess& engine, const std::vector<std::string>& lines) {
+    for (const auto& line : lines) sendLine(engine, line);
+}

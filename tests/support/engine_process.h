@@ -34,6 +34,23 @@ int finishEngine(EngineProcess& engine, std::chrono::milliseconds timeout = std:
 std::string readStderr(EngineProcess& engine);
 // Runs the engine once with the given input, returning its whole standard output.
 std::string runEngine(const std::string& input, const std::string& workDir = "", int* status = nullptr);
+// Everything one run of the engine wrote, and how it ended.
+struct EngineRun {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+// Runs the engine once in workDir (a fresh temporary directory when empty) with the given input.
+EngineRun runEngineFull(const std::string& input, const std::string& workDir = "");
+// The text cut at its newlines; a last line without one counts too.
+std::vector<std::string> splitLines(const std::string& text);
+// A fresh directory holding a Quillmoor.cfg with these contents (none when empty).
+std::string makeWorkDir(const std::string& config);
+// An engine past the handshake ("xboard", "protover 2", "feature done=1"), started in a fresh
+// directory with this configuration; the start-up lines are consumed.
+EngineProcess startReadyEngine(const std::string& config = "hash_size = 16\n");
+// Sends each line in turn.
+void sendLines(EngineProcess& engine, const std::vector<std::string>& lines);
 // A new empty temporary directory.
 std::string makeTempDir();
 void writeFile(const std::string& path, const std::string& contents);

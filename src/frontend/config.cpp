@@ -1,0 +1,111 @@
+#include "frontend/config.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "board/fen.h"
+#include "board/output.h"
+#include "frontend/state.h"
+
+namespace {
+
+constexpr int LINE_BUFFER = 256;
+
+// Only lines that start with B..Y or b..y hold settings; everything else is a comment.
+bool consideredLine(const char* line) {
+    const char c = line[0];
+    return (c >= 'B' && c <= 'Y') || (c >= 'b' && c <= 'y');
+}
+
+[[noreturn]] void fatal(const char* format, const char* text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, format, text);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+// The table sizes are refused outside the range their entry counts can hold.
+int checkedSize(const char* key, int n, int largest) {
+    if (n < 1 || n > largest) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error: config option %s must be at least 1 and at most %d.\n", key, largest);
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    return n;
+}
+
+const char* onOff(bool flag, const char* on, const char* off) { return flag ? on : off; }
+
+// Applies one known key and prints its message; false when the key is unknown.
+bool applySetting(std::string_view key, int n, bool& ignoreUnknown) {
+    if (key == "hash_size") {
+        hash_size = checkedSize("hash_size", n, MAX_HASH_SIZE);
+        printfLine("transposition table size set to %dMB.", hash_size);
+    } else if (key == "pawn_hash_size") {
+        pawn_hash_entries = static_cast<std::uint32_t>(checkedSize("pawn_hash_size", n, MAX_PAWN_HASH_SIZE)) * 65536u;
+        printfLine("pawn hash table size set to %dMB.", n);
+    } else if (key == "ponder") {
+        ponderEnabled = n != 0;
+        printLine(onOff(ponderEnabled, "pondering enabled.", "pondering disabled."));
+    } else if (key == "resign") {
+        resign_threshold = n == INT_MIN ? INT_MIN : -std::abs(n);
+        printfLine("resign threshold set to: %d.", resign_threshold);
+    } else if (key == "ignore_unknown_options") {
+        ignoreUnknown = n != 0;
+        printfLine("ignore unknown options set to %d", ignoreUnknown ? 1 : 0);
+    } else if (key == "use_tabs_in_post") {
+        use_tabs_in_post = n != 0;
+        printLine(onOff(use_tabs_in_post, "tabs in thinking output enabled.", "tabs in thinking output disabled."));
+    } else if (key == "resign_depth") {
+        resign_depth = n;
+        printfLine("resign depth set to %d.", n);
+    } else if (key == "resign_count") {
+        resign_count = n;
+        printfLine("resign count set to %d.", n);
+    } else if (key == "R_null_move") {
+        R_null_move = n;
+        printfLine("R (null move reduction) set to %d.", n);
+    } else if (key == "delay_init") {
+        delay_init = n != 0;
+        printfLine("delay initialization set to %d.", delay_init ? 1 : 0);
+    } else if (key == "out_of_book_moves") {
+        out_of_book_moves = n;
+        printfLine("out of book moves that get extra time set to %d.", n);
+    } else if (key == "fail_low_threshold") {
+        fail_low_threshold = n;
+        printfLine("fail_low_threshold set to %d.", n);
+    } else if (key == "easy_move_delta") {
+        easy_move_delta = n;
+        printfLine("easy_move_delta set to %d.", n);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void readConfig() {
+    std::FILE* file = std::fopen(configFileName.c_str(), "r");
+    if (!file) {
+        printLine("WARNING: no config file found. Running with default settings.");
+        return;
+    }
+    bool ignoreUnknown = false;
+    // A line longer than the buffer arrives in pieces; each piece is read as a line of its own.
+    char line[LINE_BUFFER];
+    while (std::fgets(line, sizeof line, file)) {
+        if (!consideredLine(line)) continue;
+        char key[LINE_BUFFER], value[LINE_BUFFER];
+        if (std::sscanf(line, "%255s = %255s", key, value) < 2)
+            fatal("Error parsing this line in config file: %s", line);
+        if (applySetting(key, readLenientInt(value), ignoreUnknown)) continue;
+        if (!ignoreUnknown) fatal("Error: config option %s not recognized.\n", key);
+        printfLine("Warning: config option %s not recognized.", key);
+    }
+    std::fclose(file);
+}

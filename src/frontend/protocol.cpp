@@ -1,0 +1,218 @@
+#include "frontend/protocol.h"
+
+#include <string>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/output.h"
+#include "board/position.h"
+#include "book/book.h"
+#include "book/createbook.h"
+#include "eval/eval.h"
+#include "eval/pawns.h"
+#include "frontend/engineturn.h"
+#include "frontend/state.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "notation/notation.h"
+#include "search/background.h"
+#include "search/clock.h"
+#include "search/think.h"
+#include "search/ttable.h"
+
+namespace {
+
+const std::string engineVersion = "08-16";
+
+// Colours are 1 for white and 0 for black.
+int otherColour(int colour) { return colour ^ 1; }
+
+void replaceClocks(int seconds) {
+    whiteClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
+    blackClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
+}
+
+void analysisMove(std::string_view text) {
+    const Move move = parseMove(text);
+    if (move == NO_MOVE)
+        printLine("Illegal move: " + std::string(text));
+    else
+        makeMove(move);
+    engineColor = moving_side;
+}
+
+void opponentMove(const CommandLine& command) {
+    if (!playing) {
+        opponentColor = moving_side;
+        engineColor = otherColour(moving_side);
+        if (!forceMode) playing = true;
+    }
+    if (moving_side != opponentColor) {
+        printLine("Error (not in turn): " + std::string(command.line));
+        return;
+    }
+    const Move move = parseMove(command.rest);
+    if (move == NO_MOVE) {
+        printLine("Illegal move: " + std::string(command.rest));
+        return;
+    }
+    makeMove(move);
+    clockMoveDone(clockOf(opponentColor));
+    clockStop(clockOf(opponentColor));
+    clockStart(clockOf(engineColor));
+    if (gameEnded()) {
+        announceResult();
+        return;
+    }
+    if (playing) replyToOpponentMove();
+}
+
+}  // namespace
+
+void engineInit() {
+    initTables();
+    ttAllocate();
+    loadBook();
+    initEval();
+    allocatePawnHash();
+}
+
+void createDefaultClocks() { replaceClocks(5); }
+
+void initialiseEngine() {
+    engineInit();
+    initPending = false;
+    newGame();
+    createDefaultClocks();
+}
+
+void newGame() {
+    setInitialPosition();
+    ttClear();
+    clearPawnHashKeys();
+    playing = false;
+    resigned = false;
+    forceMode = false;
+    if (!lastLevelCommand.empty()) parseLevel(lastLevelCommand);
+    checkConsistency();
+    movesOutOfBook = 0;
+    lowScoreCount = 0;
+    // A "new" this soon after the engine's move crossed it in the pipe: the interface's next
+    // "undo" was meant for the old game.
+    if (nowSeconds() - lastEngineMoveTime < 0.1) ignoreNextUndo = true;
+}
+
+void handleXboard(const CommandLine&) {
+    printLine("");
+    xboardMode = true;
+}
+
+void handleProtover(const CommandLine& command) {
+    if (command.rest.empty() || command.rest[0] <= '1') return;
+    printLine("feature myname=\"" + engineName + " " + engineVersion + " 64-bit\"" + featureString);
+    if (initPending) initialiseEngine();
+    printLine("feature done=1");
+}
+
+void handleIcs(const CommandLine&) { icsMode = true; }
+
+void handleNew(const CommandLine&) { newGame(); }
+
+void handleVariant(const CommandLine& command) {
+    if (command.line != "variant normal") printLine("Error (variant not supported): " + std::string(command.line));
+}
+
+void handleQuit(const CommandLine&) { endProcess(); }
+
+void handleForce(const CommandLine&) {
+    clockStop(*whiteClock);
+    clockStop(*blackClock);
+    forceMode = true;
+    playing = false;
+}
+
+void handleGo(const CommandLine&) {
+    engineColor = moving_side;
+    opponentColor = otherColour(moving_side);
+    playing = true;
+    forceMode = false;
+    clockStart(clockOf(engineColor));
+    engineMove();
+}
+
+void handleLevel(const CommandLine& command) {
+    parseLevel(command.line);
+    lastLevelCommand = std::string(command.line);
+}
+
+void handleTime(const CommandLine& command) {
+    clockSetRemaining(clockOf(engineColor), readLenientDouble(command.rest) / 100);
+}
+
+void handleOtim(const CommandLine& command) {
+    clockSetRemaining(clockOf(otherColour(engineColor)), readLenientDouble(command.rest) / 100);
+}
+
+void handleSt(const CommandLine& command) { replaceClocks(readLenientInt(command.rest)); }
+
+void handleUsermove(const CommandLine& command) {
+    if (analyzeMode)
+        analysisMove(command.rest);
+    else
+        opponentMove(command);
+}
+
+void handlePing(const CommandLine& command) { printLine("pong " + std::string(command.rest)); }
+
+void handleSetboard(const CommandLine& command) {
+    if (!setBoardFromFEN(command.rest)) {
+        printLine("tellusererror Illegal position");
+        return;
+    }
+    printfLine("static eval: %d", evaluate(-9999999, 9999999, ALL_ONES, ALL_ONES));
+}
+
+void handleUndo(const CommandLine&) {
+    if (analyzeMode) {
+        unmakeMove();
+        engineColor = moving_side;
+    } else if (ignoreNextUndo) {
+        printLine("undo ignored");
+        ignoreNextUndo = false;
+    } else {
+        unmakeMove();
+    }
+}
+
+void handleRemove(const CommandLine&) {
+    unmakeMove();
+    unmakeMove();
+}
+
+void handlePost(const CommandLine&) { postThinking = true; }
+void handleNopost(const CommandLine&) { postThinking = false; }
+void handleEasy(const CommandLine&) { ponderEnabled = false; }
+void handleHard(const CommandLine&) { ponderEnabled = true; }
+
+void handleCreatebook(const CommandLine& command) { createBook(std::string(command.rest)); }
+
+void handleRating(const CommandLine&) {
+    if (!icsMode) return;
+    printLine("tellopponent Greetings from Quillmoor " + engineVersion + ".");
+    printLine("tellopponent This account is a computer account (you will be playing against a computer).");
+    printLine("tellopponent If you don't want that, abort the game by typing \"abort\" BEFORE making any moves.");
+    printLine("tellopponent Games aborted on Move 1 will not affect ratings. Quillmoor won't accept abort "
+              "requests beyond Move 1.");
+    printLine("tellopponent Have fun!");
+}
+
+void handleAnalyze(const CommandLine&) {
+    stopBackgroundSearch();  // a second "analyze" replaces the running analysis
+    analyzeMode = true;
+    startBackgroundSearch();
+}
+
+void handleExit(const CommandLine&) {
+    stopBackgroundSearch();
+    analyzeMode = false;
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "frontend/session.h"
+#include "support/engine_process.h"
+
+namespace {
+
+EngineRun runWithConfig(const std::string& config, const std::string& input = "xboard\n") {
+    return runEngineFull(input, makeWorkDir(config));
+}
+
+TEST(Config, MissingFileWarnsAndKeepsDefaults) {
+    const EngineRun run = runEngineFull("xboard\n");
+    EXPECT_EQ(run.status, 0);
+    expectLines(splitLines(run.out), {NO_CONFIG, NO_BOOK, ""});
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Config, CommentsAndUnconsideredLinesPrintNothing) {
+    const EngineRun run = runWithConfig(
+        "# hash_size = 1\n\n  hash_size = 1\n1 = 2\nabc = 1\nzed = 4\nAa = 1\nZz = 1\n\thash_size = x\n");
+    EXPECT_EQ(run.status, 0);
+    expectLines(splitLines(run.out), {NO_BOOK, ""});
+}
+
+TEST(Config, EveryKeyPrintsItsMessage) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"hash_size = 16", "transposition table size set to 16MB."},
+        {"hash_size =8", "transposition table size set to 8MB."},
+        {"hash_size = 12 megabytes", "transposition table size set to 12MB."},
+        {"pawn_hash_size = 2", "pawn hash table size set to 2MB."},
+        {"ponder = 0", "pondering disabled."},
+        {"ponder = 7", "pondering enabled."},
+        {"resign = 500", "resign threshold set to: -500."},
+        {"resign = -500", "resign threshold set to: -500."},
+        {"resign = x", "resign threshold set to: 0."},
+        {"ignore_unknown_options = 0", "ignore unknown options set to 0"},
+        {"use_tabs_in_post = 1", "tabs in thinking output enabled."},
+        {"use_tabs_in_post = 0", "tabs in thinking output disabled."},
+        {"resign_depth = 4", "resign depth set to 4."},
+        {"resign_count = 2", "resign count set to 2."},
+        {"resign_count = abc", "resign count set to 0."},
+        {"R_null_move = 2", "R (null move reduction) set to 2."},
+        {"delay_init = 0", "delay initialization set to 0."},
+        {"out_of_book_moves = 3", "out of book moves that get extra time set to 3."},
+        {"fail_low_threshold = 40", "fail_low_threshold set to 40."},
+        {"easy_move_delta = 150", "easy_move_delta set to 150."},
+        {"easy_move_delta = -7", "easy_move_delta set to -7."},
+    };
+    std::string config;
+    std::vector<std::string> expected;
+    for (const auto& [line, message] : cases) {
+        config += line + "\n";
+        expected.push_back(message);
+    }
+    expected.push_back(NO_BOOK);
+    expected.push_back("");
+    const EngineRun run = runWithConfig(config);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    expectLines(splitLines(run.out), expected);
+}
+
+TEST(Config, UnknownKeyIsOnlyAWarningAfterIgnoreUnknownOptions) {
+    const EngineRun run = runWithConfig("hash_size = 16\nignore_unknown_options = 1\nfoo = 1\n");
+    EXPECT_EQ(run.status, 0);
+    expectLines(splitLines(run.out), {"transposition table size set to 16MB.", "ignore unknown options set to 1",
+                                      "Warning: config option foo not recognized.", NO_BOOK, ""});
+}
+
+TEST(Config, LongLineIsReadInPiecesOfTheBuffer) {
+    // 255 characters fill the buffer; what follows is read as a line of its own.
+    std::string first = "hash_size = 16";
+    first += std::string(255 - first.size(), ' ');
+    const EngineRun run = runWithConfig(first + "ponder = 0\n");
+    EXPECT_EQ(run.status, 0);
+    expectLines(splitLines(run.out), {"transposition table size set to 16MB.", "pondering disabled.", NO_BOOK, ""});
+}
+
+struct FatalCase {
+    const char* name;
+    std::string config;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+const FatalCase fatalCases[] = {
+    {"NoBlankBeforeEquals", "hash_size= 16\n", {}, "Error parsing this line in config file: hash_size= 16\n"},
+    {"NoValue", "ponder = 0\ndelay_init\n", {"pondering disabled."},
+     "Error parsing this line in config file: delay_init\n"},
+    {"LastLineWithoutNewline", "resign", {}, "Error parsing this line in config file: resign"},
+    {"UnknownKey", "ponder = 0\nfoo = 1\n", {"pondering disabled."}, "Error: config option foo not recognized.\n"},
+    {"UnknownKeyBeforeIgnore", "foo = 1\nignore_unknown_options = 1\n", {},
+     "Error: config option foo not recognized.\n"},
+    {"KeysAreCaseSensitive", "Hash_size = 16\n", {}, "Error: config option Hash_size not recognized.\n"},
+    {"HashSizeZero", "hash_size = 0\n", {}, "Error: config option hash_size must be at least 1 and at most 98303.\n"},
+    {"HashSizeNotANumber", "hash_size = big\n", {},
+     "Error: config option hash_size must be at least 1 and at most 98303.\n"},
+    {"HashSizeTooLarge", "hash_size = 98304\n", {},
+     "Error: config option hash_size must be at least 1 and at most 98303.\n"},
+    {"PawnHashSizeNegative", "pawn_hash_size = -3\n", {},
+     "Error: config option pawn_hash_size must be at least 1 and at most 65535.\n"},
+    {"PawnHashSizeTooLarge", "pawn_hash_size = 65536\n", {},
+     "Error: config option pawn_hash_size must be at least 1 and at most 65535.\n"},
+};
+
+class FatalConfig : public testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalConfig, StopsWithStatusOneBeforeAnyProtocolOutput) {
+    const EngineRun run = runWithConfig(GetParam().config, "xboard\nprotover 2\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, GetParam().err);
+    expectLines(splitLines(run.out), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, FatalConfig, testing::ValuesIn(fatalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const std::string FEATURES =
+    "feature myname=\"Quillmoor 08-16 64-bit\" ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 "
+    "sigterm=0 reuse=1 variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";
+
+TEST(DelayInit, FirstProtoverTwoInitialisesBetweenTheFeatureLines) {
+    const EngineRun run = runWithConfig(SMALL_HASH + "delay_init = 1\n",
+                                        "xboard\nprotover 1\nprotover 2\nprotover 3\ngetreadings\n");
+    EXPECT_EQ(run.status, 0);
+    expectLines(splitLines(run.out),
+                {SMALL_HASH_MESSAGE, "delay initialization set to 1.", "", FEATURES, NO_BOOK, "feature done=1",
+                 FEATURES, "feature done=1", "White clock: 5", "Black clock: 5"});
+}
+
+TEST(DelayInit, ACommandThatNeedsTheEngineInitialisesItWithoutFeatureLines) {
+    std::vector<std::string> expected = {SMALL_HASH_MESSAGE, "delay initialization set to 1.", "", NO_BOOK};
+    expected.insert(expected.end(), INITIAL_BOARD.begin(), INITIAL_BOARD.end());
+    expected.insert(expected.end(), {FEATURES, "feature done=1"});
+    const EngineRun run = runWithConfig(SMALL_HASH + "delay_init = 1\n", "xboard\nping 1\nprintboard\nprotover 2\n");
+    EXPECT_EQ(run.status, 0);
+    expected.insert(expected.begin() + 3, "pong 1");
+    expectLines(splitLines(run.out), expected);
+}
+
+TEST(DelayInit, WithoutDelayTheFeatureLinesFollowEachOther) {
+    const EngineRun run = runWithConfig(SMALL_HASH, "xboard\nprotover 2\n");
+    expectLines(splitLines(run.out), {SMALL_HASH_MESSAGE, NO_BOOK, "", FEATURES, "feature done=1"});
+}
+
+}  // namespace

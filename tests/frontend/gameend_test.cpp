@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "frontend/session.h"
+#include "support/engine_process.h"
+
+namespace {
+
+// Black's king shuttles between a8 and b8 (its only move each time) while White moves a rook.
+const std::string SHUTTLE = "k7/8/1K6/8/8/8/8/2R3R1 w - - ";
+
+std::vector<std::string> playUntilPong(const std::vector<std::string>& lines, const std::string& config = SMALL_HASH) {
+    EngineProcess engine = startEngine(makeWorkDir(config));
+    sendLines(engine, {"xboard", "protover 2"});
+    readUntil(engine, "feature done=1");
+    sendLines(engine, lines);
+    auto out = collectUntilPong(engine);
+    EXPECT_EQ(finishEngine(engine), 0);
+    return out;
+}
+
+struct ResultCase {
+    const char* name;
+    std::vector<std::string> input;
+    std::vector<std::string> output;
+};
+
+const ResultCase resultCases[] = {
+    {"OpponentMatesAsBlack",
+     {"new", "force", "usermove f2f3", "usermove e7e5", "usermove g2g4", "usermove d8h4"},
+     {"0-1 {Black mates}"}},
+    {"OpponentMatesAsWhite",
+     {"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "usermove a1a8"},
+     {"static eval: *", "1-0 {White mates}"}},
+    {"OpponentStalemates",
+     {"setboard k7/2K5/8/1Q6/8/8/8/8 w - - 0 1", "usermove b5b6"},
+     {"static eval: *", "1/2-1/2 {Stalemate}"}},
+    {"EngineMatesAsWhite",
+     {"setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "st 1", "go"},
+     {"static eval: *", "move a1a8", "1-0 {White mates}"}},
+    {"OpponentLeavesBareKings",
+     {"setboard k7/8/8/8/8/8/1q6/K7 w - - 0 1", "usermove a1b2"},
+     {"static eval: *", "1/2-1/2 {Draw by insufficient material}"}},
+    {"OpponentLeavesTwoKnights",
+     {"setboard k7/8/8/8/8/8/1r6/KNN5 w - - 0 1", "usermove a1b2"},
+     {"static eval: *", "1/2-1/2 {Draw by insufficient material}"}},
+    {"ThirdRepetitionAfterTheOpponentsMove",
+     {"setboard " + SHUTTLE + "0 1", "usermove g1h1", "usermove h1h2", "usermove h2h1", "usermove h1h2",
+      "usermove h2h1"},
+     {"static eval: *", "move a8b8", "move b8a8", "move a8b8", "move b8a8", "1/2-1/2 {Draw by repetition}"}},
+    {"RepetitionTellsIcs",
+     {"ics -", "setboard " + SHUTTLE + "0 1", "usermove g1h1", "usermove h1h2", "usermove h2h1", "usermove h1h2",
+      "usermove h2h1"},
+     {"static eval: *", "move a8b8", "move b8a8", "move a8b8", "move b8a8", "1/2-1/2 {Draw by repetition}",
+      "tellics draw"}},
+    {"HundredHalfMovesStillPlay",
+     {"setboard " + SHUTTLE + "99 1", "usermove g1h1"},
+     {"static eval: *", "move a8b8", "1/2-1/2 {Draw by 50-move-rule}"}},
+    {"HundredAndOneHalfMovesDraw",
+     {"ics -", "setboard " + SHUTTLE + "100 1", "usermove g1h1"},
+     {"static eval: *", "1/2-1/2 {Draw by 50-move-rule}", "tellics draw"}},
+};
+
+class GameEnd : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(GameEnd, AnnouncesExactlyTheResult) {
+    auto out = playUntilPong(GetParam().input);
+    // Only the lines the game end is judged by: thinking and time lines are the search's.
+    std::vector<std::string> judged;
+    for (const auto& line : out)
+        if (line.rfind("move ", 0) == 0 || line.find(" {") != std::string::npos || line.rfind("static eval: ", 0) == 0 ||
+            line == "tellics draw")
+            judged.push_back(line);
+    expectLines(judged, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, GameEnd, testing::ValuesIn(resultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameEnd, BishopAgainstBishopIsPlayedOn) {
+    const auto out = playUntilPong({"setboard k7/8/8/8/8/8/1r6/KB4b1 w - - 0 1", "st 1", "usermove a1b2"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(lineMatches("move *", out.back())) << joinLines(out);
+    for (const auto& line : out) EXPECT_EQ(line.find("{Draw"), std::string::npos) << line;
+}
+
+}  // namespace
