@@ -25,9 +25,9 @@ boost::thread& backgroundThread() {
 }  // namespace
 
 void backgroundThink() {
-    // The front end may change these while an analysis runs; the search works with the
-    // settings it was started with.
-    const bool post = postThinking, analysis = analyzeMode, ics = icsMode;
+    // "post", "nopost" and "ics" may arrive while an analysis runs and take effect at the next
+    // iteration; the analysis mode only changes while no search runs.
+    const bool analysis = analyzeMode;
 
     searchInBackground = true;
     nodeCount = 0;
@@ -38,12 +38,12 @@ void backgroundThink() {
         int score = alphaBeta(centre - ASPIRATION, centre + ASPIRATION, i, 1, true);
         if (score <= centre - ASPIRATION || score >= centre + ASPIRATION)
             score = alphaBeta(FULL_WINDOW_LOW, INFINITE_SCORE, i, 1, true);
-        if (post && !stopSearch) {
+        if (postThinking && !stopSearch) {
             // pondering searches the opponent's position: its score is turned to the engine's side
             const int shown = analysis ? score : -score;
             const double elapsed = nowSeconds() - start;
             printThinkingLine(i, shown, static_cast<int>(elapsed * 100), nodeCount);
-            if (ics && score != 0 && i > 5 && nowSeconds() - start > 0.8)
+            if (icsMode && score != 0 && i > 5 && nowSeconds() - start > 0.8)
                 printTellothersLine(i, shown, nowSeconds() - start);
         }
         centre = score;

@@ -69,10 +69,12 @@ inline bool stopNow() {
 }
 
 // Repetition of the current position within the reversible moves on the stack: at ply 3 and
-// deeper one earlier occurrence draws, nearer the root it takes two.
+// deeper one earlier occurrence draws, nearer the root it takes two. A negative half-move
+// clock (a set-up position may give one) covers no stacked key at all.
 bool repetitionDraw(int ply) {
     const std::size_t stacked = hash_stack.size();
-    const std::size_t scan = std::min<std::size_t>(stacked, static_cast<std::size_t>(num_halfmoves) + 1);
+    const long long covered = static_cast<long long>(num_halfmoves) + 1;
+    const std::size_t scan = covered <= 0 ? 0 : std::min<std::size_t>(stacked, static_cast<std::size_t>(covered));
     const std::uint64_t* top = hash_stack.items.data() + stacked;
     const int needed = ply >= 3 ? 1 : 2;
     int found = 0;
@@ -121,10 +123,13 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
     // 7. ply limit
     if (ply > PLY_LIMIT) return evaluate(alpha, beta, ALL_ONES, ALL_ONES);
 
-    // 8. null move
-    if (allowNull && !inCheckHere && depth > R_null_move + 1 && hasPieces() && ply >= 2) {
+    // 8. null move; the reduction comes from the configuration file, so the child's depth is
+    // worked out in 64 bits and, for a negative reduction, held within the 8-bit depth
+    const long long nullDepth = static_cast<long long>(depth) - R_null_move - 1;
+    if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces() && ply >= 2) {
         makeNullMove();
-        const int score = -alphaBeta(-beta, -beta + 1, depth - R_null_move - 1, ply + 1, false);
+        const int score = -alphaBeta(-beta, -beta + 1, static_cast<int>(std::min<long long>(nullDepth, MAX_DEPTH)),
+                                     ply + 1, false);
         unmakeNullMove();
         if (score >= beta && !stopSearch) {
             ttStore(static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, NO_MOVE);

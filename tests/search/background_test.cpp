@@ -140,3 +140,20 @@ TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
     stopBackgroundSearch();  // nothing left to stop
     EXPECT_FALSE(searchInBackground);
 }
+
+TEST_F(BackgroundTest, PostingDuringAnalysisTakesEffectAtTheNextIteration) {
+    // a pawn ending deepens quickly for many iterations, so lines follow soon after "post"
+    setUpSearch("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    analyzeMode = true;
+    postThinking = false;
+    testing::internal::CaptureStdout();
+    startBackgroundSearch();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    postThinking = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    stopBackgroundSearch();
+    const auto lines = parseLines(testing::internal::GetCapturedStdout());
+    ASSERT_FALSE(lines.empty());
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].depth, lines[i - 1].depth + 1);
+    expectLegalVariations(lines);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "search/clock.h"
 #include "search/search_setup.h"
 
@@ -76,6 +78,20 @@ TEST(Search, RepetitionIsADrawFromPlyThree) {
     EXPECT_NE(alphaBeta(-30000, 30000, 0, 3, true), 0);
 }
 
+TEST(Search, NegativeHalfmoveClockSeesNoRepetition) {
+    // a set-up clock of -10 stands at -6 after the knights' walk: no stacked key is covered, so
+    // the search is the one of the same position without a history
+    setUpSearch("rn1qkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - -6 6");
+    const int fresh = alphaBeta(-30000, 30000, 3, 3, true);
+    const std::uint64_t freshNodes = nodeCount;
+    setUpSearch("rn1qkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - -10 4");
+    playMoves(KNIGHT_TOUR);
+    nodeCount = 0;
+    EXPECT_EQ(alphaBeta(-30000, 30000, 3, 3, true), fresh);
+    EXPECT_EQ(nodeCount, freshNodes);
+    EXPECT_NE(fresh, 0);
+}
+
 TEST(Search, FiftyMoveRule) {
     setUpSearch("4k3/8/8/8/8/8/4P3/R3K3 w - - 101 80");
     EXPECT_EQ(alphaBeta(-30000, 30000, 2, 3, true), 0);
@@ -83,6 +99,23 @@ TEST(Search, FiftyMoveRule) {
     EXPECT_GT(alphaBeta(-30000, 30000, 0, 3, true), 300);  // not in quiescence
     setUpSearch("4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80");
     EXPECT_GT(alphaBeta(-30000, 30000, 2, 3, true), 300);
+}
+
+TEST(Search, HugeNullMoveReductionTriesNoNullMove) {
+    // a reduction beyond every depth is no null move at all, however large the configured value
+    const int savedR = R_null_move;
+    std::uint64_t nodes[2];
+    int scores[2];
+    const int reductions[2] = {1000, std::numeric_limits<int>::max()};
+    for (int k = 0; k < 2; ++k) {
+        R_null_move = reductions[k];
+        setUpSearch(MIDDLEGAME);
+        scores[k] = searchRoot(5);
+        nodes[k] = nodeCount;
+    }
+    R_null_move = savedR;
+    EXPECT_EQ(scores[1], scores[0]);
+    EXPECT_EQ(nodes[1], nodes[0]);
 }
 
 TEST(Search, PlyLimitReturnsTheStaticEvaluation) {
@@ -163,4 +196,29 @@ TEST(Search, ForegroundClockEndsLaterIterations) {
     EXPECT_EQ(nodeCount, 499u);
     stopSearch = false;
     currentIteration = 0;
+}
+
+TEST(Search, DeepeningVisitsAFixedNumberOfNodes) {
+    // Iterations 1 to 6 over the full window from empty tables. The node counts are the
+    // fingerprint of every pruning rule, extension and ordering key together: a reordered
+    // condition or a window off by one changes them. They were reproduced by a separately
+    // written search of the same rules.
+    struct Case {
+        const char* fen;
+        std::uint64_t nodes;
+        int score;
+    };
+    const Case cases[] = {
+        {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", 101360, 106},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 96069, -15},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 47549, 16},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 67121, -539},
+    };
+    for (const Case& c : cases) {
+        setUpSearch(c.fen);
+        int score = 0;
+        for (int depth = 1; depth <= 6; ++depth) score = searchRoot(depth);
+        EXPECT_EQ(nodeCount, c.nodes) << c.fen;
+        EXPECT_EQ(score, c.score) << c.fen;
+    }
 }
