@@ -1,0 +1,53 @@
+// loadBook and probeBook on arbitrary "book.bin" contents. From the starting position the
+// engine plays book moves as long as the book gives one (as its own moves would come from it);
+// every move given must be legal where it is given.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "book/book.h"
+#include "movegen/legal.h"
+#include "notation/notation.h"
+#include "support.h"
+
+namespace {
+
+constexpr int PLIES = 40;
+
+bool isLegal(Move m) {
+    MoveList legal;
+    legalMoves(legal);
+    for (std::uint32_t i = 0; i < legal.count; ++i)
+        if (moveBits(legal.moves[i]) == moveBits(m)) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = (initFuzzEngine(), true);
+    (void)ready;
+    writeWorkFile("book.bin", asText(data, size));
+    book.clear();
+    bookEnabled = true;
+    loadBook();
+    std::srand(1);  // the same choices for the same input
+
+    setInitialPosition();
+    int played = 0;
+    while (played < PLIES) {
+        const Move m = probeBook();
+        if (m == NO_MOVE) break;
+        if (!isLegal(m)) {
+            std::fprintf(stderr, "the book gave a move that is not legal: %s (0x%x)\n", moveToString(m).c_str(), m);
+            std::abort();
+        }
+        makeMove(m);
+        ++played;
+    }
+    while (played-- > 0) unmakeMove();
+    requireConsistentPosition();
+    return 0;
+}

@@ -1,0 +1,109 @@
+// Any sequence of lines through the engine's real command dispatch, the pondering step's own
+// reading of the next line included. Each input starts from a fresh engine state; after every
+// line the position must pass the consistency check.
+//
+// Kept out, as no fault of the engine: "quit" (it ends the process), "bench" and perft or
+// divide deeper than 3 (seconds of work by design), and "createbook " with anything but a
+// plain file name (it would read any file or device). Searches are kept short by taking the
+// time off both clocks before each line: the clocks keep their modes and move counts, so the
+// time allocation still meets whatever controls the lines set up.
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "frontend/commands.h"
+#include "frontend/protocol.h"
+#include "frontend/state.h"
+#include "search/background.h"
+#include "search/clock.h"
+#include "support.h"
+
+namespace {
+
+constexpr int DEEPEST_PERFT = 3;
+constexpr double CLOCK_SECONDS = 0.01;
+// Read by the dispatch once the input is used up: force mode, so that no engine move and no
+// pondering step reads past the end.
+constexpr std::string_view LAST_LINE = "force";
+
+bool plainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 32 || name[0] == '.') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    });
+}
+
+bool keptOut(std::string_view line) {
+    if (startsWith("quit", line) || startsWith("bench", line)) return true;
+    if (startsWith("perft ", line)) return readLenientInt(line.substr(6)) > DEEPEST_PERFT;
+    if (startsWith("divide ", line)) return readLenientInt(line.substr(7)) > DEEPEST_PERFT;
+    if (startsWith("createbook ", line)) return !plainFileName(line.substr(11));
+    return false;
+}
+
+void takeTimeOff(Clock& c) {
+    c.baseSeconds = std::min(c.baseSeconds, 0);
+    c.addSeconds = std::min(c.addSeconds, 0);
+    clockSetRemaining(c, std::min(clockRemaining(c), CLOCK_SECONDS));
+}
+
+// The state of a freshly started engine (after its initialisation).
+void freshEngine() {
+    stopBackgroundSearch();
+    analyzeMode = false;
+    xboardMode = false;
+    icsMode = false;
+    postThinking = false;
+    ponderEnabled = true;
+    ignoreNextUndo = false;
+    lastEngineMoveTime = -10.0;
+    engineColor = opponentColor = 0;
+    lastLevelCommand.clear();
+    board_desc_stack.items.clear();
+    mb_stack.items.clear();
+    castle_flags_stack.items.clear();
+    halfmove_stack.items.clear();
+    hash_stack.items.clear();
+    material_stack.items.clear();
+    ep_stack.items.clear();
+    newGame();
+    createDefaultClocks();
+}
+
+void initCommandFuzzing() {
+    initFuzzEngine();
+    hash_size = 1;
+    initialiseEngine();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = (initCommandFuzzing(), true);
+    (void)ready;
+    freshEngine();
+
+    std::string lines;
+    for (std::string_view line : splitLines(asText(data, size)))
+        if (!keptOut(line)) lines.append(line).append("\n");
+    lines.append(LAST_LINE).append("\n");
+    std::istringstream input(lines);
+    std::streambuf* const standardInput = std::cin.rdbuf(input.rdbuf());
+
+    while (std::cin.peek() != std::char_traits<char>::eof()) {
+        takeTimeOff(*whiteClock);
+        takeTimeOff(*blackClock);
+        dispatch(readCommandLine());
+        if (!analyzeMode) requireConsistentPosition();
+    }
+    stopBackgroundSearch();
+    requireConsistentPosition();
+    std::cin.rdbuf(standardInput);
+    return 0;
+}

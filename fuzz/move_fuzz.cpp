@@ -1,0 +1,61 @@
+// parseMove on arbitrary text in arbitrary positions. The input's first line is a position
+// (the starting position when the engine does not accept it as a FEN); every further line is
+// a move text. A move the text names must be one of the legal moves; every other named move is
+// played on, and taking all of them back must restore the position exactly.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "movegen/legal.h"
+#include "notation/notation.h"
+#include "support.h"
+#include "support/position_snapshot.h"
+
+namespace {
+
+bool isLegal(Move m) {
+    MoveList legal;
+    legalMoves(legal);
+    for (std::uint32_t i = 0; i < legal.count; ++i)
+        if (moveBits(legal.moves[i]) == moveBits(m)) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = (initFuzzEngine(), true);
+    (void)ready;
+    const std::vector<std::string_view> lines = splitLines(asText(data, size));
+    setInitialPosition();
+    if (!lines.empty()) setBoardFromFEN(lines[0]);
+    const bool consistent = checkConsistency();
+    const PositionSnapshot before = PositionSnapshot::take();
+    if (consistent) requireLegalMovesReadBack();
+
+    int played = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Move m = parseMove(lines[i]);
+        if (m == NO_MOVE) continue;
+        if (!isLegal(m)) {
+            std::fprintf(stderr, "parseMove named a move that is not legal: %s\n", moveToString(m).c_str());
+            std::abort();
+        }
+        makeMove(m);
+        if (consistent) requireConsistentPosition();
+        if (i % 2 == 0)
+            unmakeMove();
+        else
+            ++played;
+    }
+    // The history stacks never shrink by themselves: leave them as the next input expects.
+    while (played-- > 0) unmakeMove();
+    if (!(PositionSnapshot::take() == before)) {
+        std::fprintf(stderr, "taking back the moves did not restore the position\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/fen.h"
+#include "eval/eval.h"
+#include "eval/pawns.h"
+#include "frontend/state.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "notation/notation.h"
+
+namespace {
+
+int realStdout = -1;  // the standard output the process started with
+
+}  // namespace
+
+void initFuzzEngine() {
+    realStdout = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull < 0 || dup2(devNull, STDOUT_FILENO) < 0) std::abort();
+    close(devNull);
+    const char* temporary = std::getenv("TMPDIR");
+    std::string directory = std::string(temporary && *temporary ? temporary : "/tmp") + "/quillmoor-fuzz-XXXXXX";
+    if (!mkdtemp(directory.data()) || chdir(directory.c_str()) != 0) std::abort();
+    pawn_hash_entries = 65536;
+    initTables();
+    initEval();
+    allocatePawnHash();
+}
+
+std::string_view asText(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+void writeWorkFile(const char* name, std::string_view contents) {
+    std::FILE* file = std::fopen(name, "wb");
+    if (!file) std::abort();
+    if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) std::abort();
+    std::fclose(file);
+}
+
+void requireConsistentPosition() {
+    if (checkConsistency()) return;
+    // Once more with the engine's output shown, for its "DATA CORRUPTION DETECTED: " line.
+    std::fflush(stdout);
+    dup2(realStdout, STDOUT_FILENO);
+    checkConsistency();
+    std::fprintf(stderr, "the position failed the consistency check\n");
+    std::abort();
+}
+
+void requireLegalMovesReadBack() {
+    // Where the side to move could take the king, no move is legal to name (parseMove gives 0).
+    if (moverInCheck()) return;
+    MoveList legal;
+    legalMoves(legal);
+    for (std::uint32_t i = 0; i < legal.count; ++i) {
+        const std::string text = moveToString(legal.moves[i]);
+        if (moveBits(parseMove(text)) != moveBits(legal.moves[i])) {
+            std::fprintf(stderr, "legal move %s does not read back as itself\n", text.c_str());
+            std::abort();
+        }
+    }
+}

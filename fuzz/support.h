@@ -1,0 +1,21 @@
+// What every fuzz target shares: the engine's tables, a private working directory, silent output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Once per process: standard output to /dev/null, a fresh temporary working directory (the
+// engine reads and writes its files there), the attack and key tables, the evaluation tables
+// and a small pawn hash table.
+void initFuzzEngine();
+std::string_view asText(const std::uint8_t* data, std::size_t size);
+std::vector<std::string_view> splitLines(std::string_view text);   // at each '\n'
+void writeWorkFile(const char* name, std::string_view contents);   // in the working directory
+// Aborts (a finding) unless the position passes the consistency check.
+void requireConsistentPosition();
+// Aborts unless every legal move reads back from its text as the same move (in positions
+// where the side to move cannot take the enemy king).
+void requireLegalMovesReadBack();
