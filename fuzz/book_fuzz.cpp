@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++played;
     }
     while (played-- > 0) unmakeMove();
-    requireConsistentPosition();
+    requireSoundPosition();
     return 0;
 }

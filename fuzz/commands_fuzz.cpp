@@ -1,6 +1,6 @@
 // Any sequence of lines through the engine's real command dispatch, the pondering step's own
 // reading of the next line included. Each input starts from a fresh engine state; after every
-// line the position must pass the consistency check.
+// line the board's layers, mailbox and key must agree.
 //
 // Kept out, as no fault of the engine: "quit" (it ends the process), "bench" and perft or
 // divide deeper than 3 (seconds of work by design), and "createbook " with anything but a
@@ -100,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         takeTimeOff(*whiteClock);
         takeTimeOff(*blackClock);
         dispatch(readCommandLine());
-        if (!analyzeMode) requireConsistentPosition();
+        if (!analyzeMode) requireSoundPosition();
     }
     stopBackgroundSearch();
-    requireConsistentPosition();
+    requireSoundPosition();
     std::cin.rdbuf(standardInput);
     return 0;
 }

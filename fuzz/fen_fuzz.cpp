@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     evaluate(FULL_WINDOW_LOW, INFINITE_SCORE, ALL_ONES, ALL_ONES);
     if (consistent) requireLegalMovesReadBack();
     require(PositionSnapshot::take() == before, "the position changed");
-    if (consistent) requireConsistentPosition();
+    requireSoundPosition();
     return 0;
 }

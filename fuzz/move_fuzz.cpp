@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         makeMove(m);
-        if (consistent) requireConsistentPosition();
+        requireSoundPosition();
         if (i % 2 == 0)
             unmakeMove();
         else

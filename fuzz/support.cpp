@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "board/fen.h"
+#include "board/position.h"
+#include "board/random.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "frontend/state.h"
@@ -56,8 +58,32 @@ void writeWorkFile(const char* name, std::string_view contents) {
     std::fclose(file);
 }
 
-void requireConsistentPosition() {
-    if (checkConsistency()) return;
+namespace {
+
+// The redundant parts of the board agree and the key is the position's own. Castling rights or
+// an en-passant square without their pieces are not checked: a set-up may give them (it keeps
+// its position and is reported), and the generators never act on them.
+bool soundPosition() {
+    Bitboard white = 0, black = 0, seen = 0;
+    for (int piece = 0; piece < 12; ++piece) {
+        if (board_desc[piece] & seen) return false;
+        seen |= board_desc[piece];
+        (piece < 6 ? white : black) |= board_desc[piece];
+    }
+    if (board_desc[WHITE_OCCUPIED_idx] != white || board_desc[BLACK_OCCUPIED_idx] != black ||
+        board_desc[All_idx] != (white | black))
+        return false;
+    for (int layout : {All90R_idx, All45R_idx, All45L_idx})
+        if (board_desc[layout] != toLayout(board_desc[All_idx], layout)) return false;
+    for (Square s = 0; s < 64; ++s)
+        if (mb[s] != pieceAt(s)) return false;
+    return hash == computeHash();
+}
+
+}  // namespace
+
+void requireSoundPosition() {
+    if (soundPosition()) return;
     // Once more with the engine's output shown, for its "DATA CORRUPTION DETECTED: " line.
     std::fflush(stdout);
     dup2(realStdout, STDOUT_FILENO);

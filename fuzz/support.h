@@ -14,8 +14,9 @@ void initFuzzEngine();
 std::string_view asText(const std::uint8_t* data, std::size_t size);
 std::vector<std::string_view> splitLines(std::string_view text);   // at each '\n'
 void writeWorkFile(const char* name, std::string_view contents);   // in the working directory
-// Aborts (a finding) unless the position passes the consistency check.
-void requireConsistentPosition();
+// Aborts (a finding) unless the board's layers, mailbox and key agree (the consistency check
+// without its castling and en-passant tests, which a flawed set-up may fail and keep).
+void requireSoundPosition();
 // Aborts unless every legal move reads back from its text as the same move (in positions
 // where the side to move cannot take the enemy king).
 void requireLegalMovesReadBack();

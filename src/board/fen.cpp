@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
@@ -13,6 +14,13 @@
 #include "movegen/attacks.h"
 
 namespace {
+
+// Move counters are bumped by every move made: a set-up value far beyond any game is held
+// where a game's worth of moves cannot overflow it.
+constexpr int COUNTER_LIMIT = 1000000000;
+int countField(std::string_view field) {
+    return std::clamp(readLenientInt(field), -COUNTER_LIMIT, COUNTER_LIMIT);
+}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -105,8 +113,8 @@ bool setBoardFromFEN(std::string_view fen) {
     board_desc = layers;
     moving_side = fields[1][0] == 'w' ? WHITE : BLACK;
     castle_flags = flags;
-    num_halfmoves = readLenientInt(fields[4]);
-    num_fullmoves = readLenientInt(fields[5]);
+    num_halfmoves = countField(fields[4]);
+    num_fullmoves = countField(fields[5]);
     playing = false;
     rebuildMailbox();
     hash = computeHash();

@@ -79,6 +79,17 @@ TEST_F(FenTest, MissingCountersReadAsZero) {
     EXPECT_EQ(num_fullmoves, -3);
 }
 
+// Counters at the integer limits would overflow with the next move; they are held within
+// a billion, which no game reaches.
+TEST_F(FenTest, CountersBeyondAnyGameAreHeldWhereMovesCannotOverflowThem) {
+    setUp("4k3/8/8/8/8/8/8/4K3 b - - 2147483647 2147483647");
+    EXPECT_EQ(num_halfmoves, 1000000000);
+    EXPECT_EQ(num_fullmoves, 1000000000);
+    setUp("4k3/8/8/8/8/8/8/4K3 b - - -2147483648 -99999999999");
+    EXPECT_EQ(num_halfmoves, -1000000000);
+    EXPECT_EQ(num_fullmoves, -1000000000);
+}
+
 TEST_F(FenTest, CastlingLettersToggleTheirBits) {
     const struct {
         const char* field;
