@@ -16,13 +16,7 @@ namespace {
 
 constexpr int PLIES = 40;
 
-bool isLegal(Move m) {
-    MoveList legal;
-    legalMoves(legal);
-    for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (moveBits(legal.moves[i]) == moveBits(m)) return true;
-    return false;
-}
+bool isLegal(Move m) { return findLegalMove(m) != NO_MOVE; }
 
 }  // namespace
 

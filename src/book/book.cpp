@@ -69,16 +69,6 @@ std::uint64_t drawBookRandom() {
     return r;
 }
 
-// The generator's own value of the legal move the stored one names, or 0.
-Move legalBookMove(Move stored) {
-    if (stored == NO_MOVE) return NO_MOVE;
-    MoveList legal;
-    legalMoves(legal);
-    for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (moveBits(legal.moves[i]) == moveBits(stored)) return legal.moves[i];
-    return NO_MOVE;
-}
-
 }  // namespace
 
 void loadBook() {
@@ -113,7 +103,7 @@ Move probeBook() {
     std::uint64_t runningSum = 0;
     for (std::size_t i = 0; i < entry->moves.size(); ++i) {
         runningSum += entry->weights[i];
-        if (runningSum > x) return legalBookMove(entry->moves[i]);
+        if (runningSum > x) return findLegalMove(entry->moves[i]);
     }
     return NO_MOVE;
 }

@@ -115,6 +115,15 @@ void legalMoves(MoveList& list) {
     }
 }
 
+Move findLegalMove(Move m) {
+    if (m == NO_MOVE) return NO_MOVE;
+    MoveList legal;
+    legalMoves(legal);
+    for (std::uint32_t i = 0; i < legal.count; ++i)
+        if (moveBits(legal.moves[i]) == moveBits(m)) return legal.moves[i];
+    return NO_MOVE;
+}
+
 std::uint64_t perft(int depth) {
     if (moverInCheck()) return 0;
     // A depth below 0 would never reach the leaves; it counts as 0.

@@ -47,13 +47,7 @@ protected:
     }
 };
 
-bool isLegal(Move m) {
-    MoveList legal;
-    legalMoves(legal);
-    for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (moveBits(legal.moves[i]) == moveBits(m)) return true;
-    return false;
-}
+bool isLegal(Move m) { return findLegalMove(m) != NO_MOVE; }
 
 const std::string LOST = "4k3/8/8/8/8/8/q6r/4K3 w - - 0 1";
 const std::string MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
