@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "board/output.h"
 #include "frontend/state.h"
 #include "search/clock.h"
+#include "support/engine_process.h"
 #include "search/search.h"
 #include "search/think.h"
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Runs allocateTime for the engine as white with the given time left, far from the book.
 std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
@@ -25,7 +18,7 @@ std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
     movesOutOfBook = outOfBook;
     testing::internal::CaptureStdout();
     allocateTime();
-    return linesOf(testing::internal::GetCapturedStdout());
+    return splitLines(testing::internal::GetCapturedStdout());
 }
 
 class ClockTest : public ::testing::Test {

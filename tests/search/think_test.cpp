@@ -4,17 +4,11 @@
 #include <sstream>
 
 #include "search/clock.h"
+#include "support/engine_process.h"
 #include "search/search_setup.h"
 #include "search/think.h"
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Thinking as white with no time left: iteration 1 completes, 2 and 3 stop at their first
 // clock reading.
@@ -43,7 +37,7 @@ protected:
         testing::internal::CaptureStdout();
         const Move m = think();
         if (chosen) *chosen = m;
-        return linesOf(testing::internal::GetCapturedStdout());
+        return splitLines(testing::internal::GetCapturedStdout());
     }
 };
 
@@ -182,7 +176,7 @@ TEST(PrintPV, ThinkingAndTellothersLines) {
     printThinkingLine(7, -35, 123, 456789);
     use_tabs_in_post = false;
     printTellothersLine(7, 35, 1.5);
-    const auto lines = linesOf(testing::internal::GetCapturedStdout());
+    const auto lines = splitLines(testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "7 35 123 456789 " + pv);
     EXPECT_EQ(lines[1], "7\t-35\t123\t456789\t" + pv);
