@@ -38,14 +38,6 @@ void expectInSync() {
     EXPECT_TRUE(consistent) << message;
 }
 
-void setUp(const char* fen) {
-    ::testing::internal::CaptureStdout();
-    const bool accepted = setBoardFromFEN(fen);
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(accepted) << fen;
-    ASSERT_EQ(output, "") << fen;
-}
-
 TEST_F(MakeMoveTest, PackedMovesOfTheDocumentedValues) {
     EXPECT_EQ(makeMoveValue(12, 28, WP, QUIET), E2E4);
     EXPECT_EQ(makeMoveValue(4, 6, WK, KING_CASTLE), WHITE_KING_SIDE);
@@ -107,7 +99,7 @@ TEST_F(MakeMoveTest, EachCastlingMovesKingAndRookAndDropsThatColoursRights) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move);
-        setUp(c.fen);
+        setUpQuietly(c.fen);
         const Square kingFrom = moveFrom(c.move);
         const PositionSnapshot before = PositionSnapshot::take();
         makeMove(c.move);
@@ -149,7 +141,7 @@ TEST_F(MakeMoveTest, CornerAndKingMovesDropExactlyTheirRights) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen + std::string(" ") + std::to_string(c.move));
-        setUp(c.fen);
+        setUpQuietly(c.fen);
         const PositionSnapshot before = PositionSnapshot::take();
         makeMove(c.move);
         EXPECT_EQ(castle_flags, c.flagsAfter);
@@ -162,7 +154,7 @@ TEST_F(MakeMoveTest, CornerAndKingMovesDropExactlyTheirRights) {
 TEST_F(MakeMoveTest, EnPassantRemovesThePawnBehindTheTarget) {
     for (const char* fen : {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"}) {
         SCOPED_TRACE(fen);
-        setUp(fen);
+        setUpQuietly(fen);
         const bool white = moving_side == WHITE;
         const Move move = white ? E5D6_EN_PASSANT : makeMoveValue(27, 20, BP, EN_PASSANT);
         const Square taken = white ? 35 : 28;
@@ -196,7 +188,7 @@ TEST_F(MakeMoveTest, PromotionsChangeTheMaterialByThePiecesExchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen + std::string(" ") + std::to_string(c.move));
-        setUp(c.fen);
+        setUpQuietly(c.fen);
         const PositionSnapshot before = PositionSnapshot::take();
         makeMove(c.move);
         EXPECT_EQ(mb[moveTo(c.move)], c.promoted);
@@ -296,7 +288,7 @@ TEST_F(MakeMoveTest, EveryMoveOfTheStandardTestPositionsKeepsThePositionInSync) 
     };
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        setUp(fen);
+        setUpQuietly(fen);
         walk(3);
     }
 }

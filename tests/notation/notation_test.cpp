@@ -17,14 +17,6 @@ protected:
     static void SetUpTestSuite() { buildTablesOnce(); }
 };
 
-void setUp(const char* fen) {
-    ::testing::internal::CaptureStdout();
-    const bool accepted = setBoardFromFEN(fen);
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(accepted) << fen;
-    ASSERT_EQ(output, "") << fen;
-}
-
 TEST_F(NotationTest, MovesAsCoordinateText) {
     const struct {
         Move move;
@@ -88,7 +80,7 @@ TEST_F(NotationTest, TextNamesTheLegalMoveOfTheSideToMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.text);
-        setUp(c.fen);
+        setUpQuietly(c.fen);
         const PositionSnapshot before = PositionSnapshot::take();
         EXPECT_EQ(parseMove(c.text), c.move);
         EXPECT_EQ(PositionSnapshot::take(), before);
@@ -96,7 +88,7 @@ TEST_F(NotationTest, TextNamesTheLegalMoveOfTheSideToMove) {
 }
 
 TEST_F(NotationTest, TextThatNamesNoSquaresMatchesNothing) {
-    setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    setUpQuietly("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const char* text : {"", "e", "e2", "e2e", "i2e4", "e0e4", "e2e9", "E2E4", "e2 e4", "2e4e", "\xff\xff\xff\xff"})
         EXPECT_EQ(parseMove(text), 0u) << '"' << text << '"';
     // The text ends exactly where its storage ends: nothing past it is read (the address
@@ -110,7 +102,7 @@ TEST_F(NotationTest, TextThatNamesNoSquaresMatchesNothing) {
 
 TEST_F(NotationTest, APositionWhereTheKingCanBeTakenGivesNoMove) {
     // White to move with the black king already in check from the rook.
-    setUp("4k3/8/8/8/8/8/8/4RK2 w - - 0 1");
+    setUpQuietly("4k3/8/8/8/8/8/8/4RK2 w - - 0 1");
     const PositionSnapshot before = PositionSnapshot::take();
     EXPECT_EQ(parseMove("e1e2"), 0u);
     EXPECT_EQ(parseMove("e1e8"), 0u);

@@ -2,11 +2,24 @@
 // position (history stacks by size) to show that an operation restored or kept it exactly.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "board/fen.h"
 #include "board/position.h"
 #include "movegen/attacks.h"
+
+// Sets up a position that must be accepted and pass the consistency check without a word.
+inline void setUpQuietly(const char* fen) {
+    ::testing::internal::CaptureStdout();
+    const bool accepted = setBoardFromFEN(fen);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(accepted) << fen;
+    ASSERT_EQ(output, "") << fen;
+}
 
 inline void buildTablesOnce() {
     static const bool built = (initTables(), true);
