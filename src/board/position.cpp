@@ -112,6 +112,16 @@ void setInitialPosition() {
     hash = computeHash();
 }
 
+// Every move pushes one entry on each of these together, so they stay level when cut alike.
+void forgetOldestHistory(std::size_t entries) {
+    board_desc_stack.dropOldest(entries);
+    mb_stack.dropOldest(entries);
+    castle_flags_stack.dropOldest(entries);
+    halfmove_stack.dropOldest(entries);
+    hash_stack.dropOldest(entries);
+    material_stack.dropOldest(entries);
+}
+
 std::string squareName(Square s) {
     return {char('a' + fileOf(s)), char('1' + rankOf(s))};
 }

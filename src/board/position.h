@@ -1,6 +1,7 @@
 // The single process-wide position: bitboard layers, mailbox, scalars and history stacks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,8 @@
 using Layers = std::array<Bitboard, LAYER_COUNT>;
 using Mailbox = std::array<std::uint8_t, 64>;
 
-// A growable history stack: starts at a given capacity and doubles when full; never shrinks.
+// A growable history stack: starts at a given capacity and doubles when full; its storage never
+// shrinks, so a stack trimmed at each game start stays at the size its longest games needed.
 template <class T>
 struct Stack {
     std::vector<T> items;
@@ -22,6 +24,7 @@ struct Stack {
     const T& top(std::size_t back = 0) const { return items[items.size() - 1 - back]; }
     std::size_t size() const { return items.size(); }
     bool empty() const { return items.empty(); }
+    void dropOldest(std::size_t count) { items.erase(items.begin(), items.begin() + std::min(count, size())); }
 };
 
 extern Layers board_desc;             // 12 piece layers, occupancies, rotated occupancies, en-passant bit
@@ -33,7 +36,8 @@ extern int num_fullmoves;             // full-move number, +1 after each black m
 extern std::uint64_t hash;            // Zobrist key of the position
 extern int material_balance;          // sum of pieceValue over the board, white positive
 
-// History stacks: saved before each move, restored by unmake; set-ups never empty them.
+// History stacks: saved before each move, restored by unmake; set-ups never empty them, and only
+// forgetOldestHistory shortens them from the bottom.
 extern Stack<Layers> board_desc_stack;
 extern Stack<Mailbox> mb_stack;
 extern Stack<std::uint8_t> castle_flags_stack;
@@ -51,6 +55,7 @@ void rebuildMailbox();                // mb[s] = pieceAt(s) for every square
 bool hasPieces();                     // side to move owns a piece other than king and pawns
 Bitboard toLayout(Bitboard b, int layout);  // into the 90R/45R/45L layout (15, 16, 17)
 void setInitialPosition();            // the starting position with its key; stacks untouched
+void forgetOldestHistory(std::size_t entries);  // drop the oldest saved positions of every stack but ep_stack
 void printBoard();                    // "[current board]" ... "[/current board]"
 void printbb(Bitboard b);             // 8 x 8 grid of "1 "/"0 ", rank 8 first
 std::string squareName(Square s);     // "e4"

@@ -88,7 +88,12 @@ void initialiseEngine() {
     createDefaultClocks();
 }
 
-void markGameStart() { gameHistoryStart = hash_stack.size(); }
+void markGameStart() {
+    // Only the game just ended stays reachable (an "undo" that crossed a "new" takes back its
+    // last move); older games would make the stacks grow through days of play.
+    forgetOldestHistory(gameHistoryStart);
+    gameHistoryStart = hash_stack.size();
+}
 
 void takeBackMove() {
     unmakeMove();

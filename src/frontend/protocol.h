@@ -8,7 +8,8 @@ void engineInit();           // attack tables and keys, transposition table, boo
 void initialiseEngine();
 void newGame();              // the starting position, cleared tables, the last "level" re-applied
 void createDefaultClocks();  // both clocks at 5 seconds per move
-void markGameStart();        // the position on the board was just set up: a game starts from it
+void markGameStart();        // the position on the board was just set up: a game starts from it, and
+                             // the history of games before the one just ended is forgotten
 // unmakeMove, keeping the restored position whole when it comes from before the set-up.
 void takeBackMove();
 

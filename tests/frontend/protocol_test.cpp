@@ -145,6 +145,20 @@ TEST(Protocol, TakingBackAMoveFromBeforeASetUpRestoresThatWholePosition) {
                  "[/current board]"});
 }
 
+TEST(Protocol, TakingBackReachesOnlyIntoTheGameJustEnded) {
+    // After two set-ups the first game's 1.e4 is out of reach: every "undo" past the second
+    // game's d2d4 finds nothing to take back, so the board stays at the start position.
+    expectLines(session({"force", "usermove e2e4", "usermove e7e5", "new", "force", "usermove d2d4", "new", "undo",
+                         "undo", "undo", "printboard"}),
+                INITIAL_BOARD);
+    // The game just ended stays whole: after "new", "remove" takes back its last two moves and
+    // leaves White's pawn on d4.
+    expectLines(session({"force", "usermove e2e4", "new", "force", "usermove d2d4", "usermove d7d5",
+                         "usermove c2c4", "new", "remove", "printbb 5"}),
+                {"0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 1 0 0 0 0 ",
+                 "0 0 0 0 0 0 0 0 ", "1 1 1 0 1 1 1 1 ", "0 0 0 0 0 0 0 0 "});
+}
+
 TEST(Protocol, UndoAndRemoveTakeBackMovesAndStopAtTheStart) {
     expectLines(session({"force", "usermove e2e4", "usermove e7e5", "usermove g1f3", "remove", "undo", "undo", "undo",
                          "remove", "perft 1"}),
