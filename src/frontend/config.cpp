@@ -27,11 +27,16 @@ bool consideredLine(const char* line) {
     std::exit(1);
 }
 
-// The table sizes are refused outside the range their entry counts can hold.
-int checkedSize(const char* key, int n, int largest) {
-    if (n < 1 || n > largest) {
+// Values the engine cannot work with are refused at start-up: table sizes beyond what their
+// entry counts hold, and a negative null-move reduction, whose null-move searches would go
+// deeper than the node they start from, so that even the first iteration never ends.
+int checkedSetting(const char* key, int n, int least, int largest = INT_MAX) {
+    if (n < least || n > largest) {
         std::fflush(stdout);
-        std::fprintf(stderr, "Error: config option %s must be at least 1 and at most %d.\n", key, largest);
+        if (largest == INT_MAX)
+            std::fprintf(stderr, "Error: config option %s must be at least %d.\n", key, least);
+        else
+            std::fprintf(stderr, "Error: config option %s must be at least %d and at most %d.\n", key, least, largest);
         std::fflush(stderr);
         std::exit(1);
     }
@@ -43,10 +48,10 @@ const char* onOff(bool flag, const char* on, const char* off) { return flag ? on
 // Applies one known key and prints its message; false when the key is unknown.
 bool applySetting(std::string_view key, int n, bool& ignoreUnknown) {
     if (key == "hash_size") {
-        hash_size = checkedSize("hash_size", n, MAX_HASH_SIZE);
+        hash_size = checkedSetting("hash_size", n, 1, MAX_HASH_SIZE);
         printfLine("transposition table size set to %dMB.", hash_size);
     } else if (key == "pawn_hash_size") {
-        pawn_hash_entries = static_cast<std::uint32_t>(checkedSize("pawn_hash_size", n, MAX_PAWN_HASH_SIZE)) * 65536u;
+        pawn_hash_entries = static_cast<std::uint32_t>(checkedSetting("pawn_hash_size", n, 1, MAX_PAWN_HASH_SIZE)) * 65536u;
         printfLine("pawn hash table size set to %dMB.", n);
     } else if (key == "ponder") {
         ponderEnabled = n != 0;
@@ -67,7 +72,7 @@ bool applySetting(std::string_view key, int n, bool& ignoreUnknown) {
         resign_count = n;
         printfLine("resign count set to %d.", n);
     } else if (key == "R_null_move") {
-        R_null_move = n;
+        R_null_move = checkedSetting("R_null_move", n, 0);
         printfLine("R (null move reduction) set to %d.", n);
     } else if (key == "delay_init") {
         delay_init = n != 0;

@@ -120,13 +120,12 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
     // 7. ply limit
     if (ply > PLY_LIMIT) return evaluate(alpha, beta, ALL_ONES, ALL_ONES);
 
-    // 8. null move; the reduction comes from the configuration file, so the child's depth is
-    // worked out in 64 bits and, for a negative reduction, held within the 8-bit depth
+    // 8. null move; the reduction comes from the configuration file (any value from 0 up), so
+    // the child's depth is worked out in 64 bits
     const long long nullDepth = static_cast<long long>(depth) - R_null_move - 1;
     if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces() && ply >= 2) {
         makeNullMove();
-        const int score = -alphaBeta(-beta, -beta + 1, static_cast<int>(std::min<long long>(nullDepth, MAX_DEPTH)),
-                                     ply + 1, false);
+        const int score = -alphaBeta(-beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
         unmakeNullMove();
         if (score >= beta && !stopSearch) {
             ttStore(static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, NO_MOVE);
