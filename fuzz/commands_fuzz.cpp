@@ -65,13 +65,7 @@ void freshEngine() {
     lastEngineMoveTime = -10.0;
     engineColor = opponentColor = 0;
     lastLevelCommand.clear();
-    board_desc_stack.items.clear();
-    mb_stack.items.clear();
-    castle_flags_stack.items.clear();
-    halfmove_stack.items.clear();
-    hash_stack.items.clear();
-    material_stack.items.clear();
-    ep_stack.items.clear();
+    clearHistory();
     newGame();
     createDefaultClocks();
 }

@@ -1,5 +1,6 @@
 #include "board/position.h"
 
+#include <limits>
 #include <string>
 
 #include "board/output.h"
@@ -120,6 +121,11 @@ void forgetOldestHistory(std::size_t entries) {
     halfmove_stack.dropOldest(entries);
     hash_stack.dropOldest(entries);
     material_stack.dropOldest(entries);
+}
+
+void clearHistory() {
+    forgetOldestHistory(std::numeric_limits<std::size_t>::max());
+    ep_stack.items.clear();
 }
 
 std::string squareName(Square s) {

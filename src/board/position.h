@@ -37,7 +37,7 @@ extern std::uint64_t hash;            // Zobrist key of the position
 extern int material_balance;          // sum of pieceValue over the board, white positive
 
 // History stacks: saved before each move, restored by unmake; set-ups never empty them, and only
-// forgetOldestHistory shortens them from the bottom.
+// forgetOldestHistory shortens them from the bottom and clearHistory empties them.
 extern Stack<Layers> board_desc_stack;
 extern Stack<Mailbox> mb_stack;
 extern Stack<std::uint8_t> castle_flags_stack;
@@ -56,6 +56,7 @@ bool hasPieces();                     // side to move owns a piece other than ki
 Bitboard toLayout(Bitboard b, int layout);  // into the 90R/45R/45L layout (15, 16, 17)
 void setInitialPosition();            // the starting position with its key; stacks untouched
 void forgetOldestHistory(std::size_t entries);  // drop the oldest saved positions of every stack but ep_stack
+void clearHistory();                  // empty every history stack, as at start-up
 void printBoard();                    // "[current board]" ... "[/current board]"
 void printbb(Bitboard b);             // 8 x 8 grid of "1 "/"0 ", rank 8 first
 std::string squareName(Square s);     // "e4"

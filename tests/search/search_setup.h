@@ -32,17 +32,6 @@ inline void initSearchTables() {
     }
 }
 
-// A new game's history: no earlier positions on the stacks.
-inline void clearHistory() {
-    board_desc_stack.items.clear();
-    mb_stack.items.clear();
-    castle_flags_stack.items.clear();
-    halfmove_stack.items.clear();
-    hash_stack.items.clear();
-    material_stack.items.clear();
-    ep_stack.items.clear();
-}
-
 // A fresh search state on the given position: empty tables and history, no killers, no stop.
 inline void setUpSearch(const std::string& fen) {
     initSearchTables();
