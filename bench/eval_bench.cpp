@@ -26,28 +26,31 @@ struct Snapshot {
 };
 
 static std::vector<Snapshot> snapshots;
+// The benchmark's own records.
+static Position pos;
+static PawnTable pawns;
 
 static void restore(const Snapshot& s) {
-    board_desc = s.layers;
-    mb = s.mailbox;
-    moving_side = s.side;
-    castle_flags = s.castling;
-    num_halfmoves = s.halfmoves;
-    hash = s.key;
-    material_balance = s.material;
+    pos.board_desc = s.layers;
+    pos.mb = s.mailbox;
+    pos.moving_side = s.side;
+    pos.castle_flags = s.castling;
+    pos.num_halfmoves = s.halfmoves;
+    pos.hash = s.key;
+    pos.material_balance = s.material;
 }
 
 static void setUp() {
     if (!snapshots.empty()) return;
     initTables();
     initEval();
-    allocatePawnHash();
+    allocatePawnHash(pawns, 524288);
     for (const char* fen : benchPositions) {
-        setBoardFromFEN(fen);
+        setBoardFromFEN(pos, fen);
         MoveList list;
-        generateMoves(list);
-        snapshots.push_back({board_desc, mb, moving_side, castle_flags, num_halfmoves, hash, material_balance,
-                             attackMap(WHITE), attackMap(BLACK), std::vector<Move>(list.moves, list.moves + list.count)});
+        generateMoves(pos, list);
+        snapshots.push_back({pos.board_desc, pos.mb, pos.moving_side, pos.castle_flags, pos.num_halfmoves, pos.hash, pos.material_balance,
+                             attackMap(pos, WHITE), attackMap(pos, BLACK), std::vector<Move>(list.moves, list.moves + list.count)});
     }
 }
 
@@ -68,7 +71,7 @@ static void BM_EvaluateWithAttackMaps(benchmark::State& state) {
     for (auto _ : state)
         for (const Snapshot& s : snapshots) {
             restore(s);
-            benchmark::DoNotOptimize(evaluate(0, 0, s.whiteAttacks, s.blackAttacks));
+            benchmark::DoNotOptimize(evaluate(pos, pawns, 0, 0, s.whiteAttacks, s.blackAttacks));
         }
     state.SetItemsProcessed(state.iterations() * BENCH_POSITION_COUNT);
 }
@@ -79,8 +82,8 @@ static void BM_AttackMapsBothColours(benchmark::State& state) {
     for (auto _ : state)
         for (const Snapshot& s : snapshots) {
             restore(s);
-            benchmark::DoNotOptimize(attackMap(WHITE));
-            benchmark::DoNotOptimize(attackMap(BLACK));
+            benchmark::DoNotOptimize(attackMap(pos, WHITE));
+            benchmark::DoNotOptimize(attackMap(pos, BLACK));
         }
     state.SetItemsProcessed(state.iterations() * BENCH_POSITION_COUNT);
 }
@@ -93,7 +96,7 @@ static void BM_GenerateMoves(benchmark::State& state) {
         for (const Snapshot& s : snapshots) {
             restore(s);
             list.count = 0;
-            generateMoves(list);
+            generateMoves(pos, list);
             benchmark::DoNotOptimize(list.count);
         }
     state.SetItemsProcessed(state.iterations() * BENCH_POSITION_COUNT);
@@ -108,8 +111,8 @@ static void BM_MakeUnmakeMove(benchmark::State& state) {
         for (const Snapshot& s : snapshots) {
             restore(s);
             for (Move m : s.moves) {
-                makeMove(m);
-                unmakeMove();
+                makeMove(pos, m);
+                unmakeMove(pos);
             }
             pairs += static_cast<std::int64_t>(s.moves.size());
             benchmark::ClobberMemory();

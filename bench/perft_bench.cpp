@@ -8,10 +8,11 @@
 static void BM_PerftInitial(benchmark::State& state) {
     static const bool built = (initTables(), true);
     (void)built;
-    setInitialPosition();
+    Position pos;
+    setInitialPosition(pos);
     std::uint64_t nodes = 0;
     for (auto _ : state) {
-        nodes = perft(int(state.range(0)));
+        nodes = perft(pos, int(state.range(0)));
         benchmark::DoNotOptimize(nodes);
     }
     state.counters["nodes"] = double(nodes);

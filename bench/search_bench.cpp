@@ -4,41 +4,27 @@
 
 #include "board/fen.h"
 #include "eval/benchpositions.h"
-#include "eval/eval.h"
-#include "eval/pawns.h"
+#include "frontend/protocol.h"
 #include "frontend/state.h"
-#include "movegen/attacks.h"
 #include "search/background.h"
-#include "search/ordering.h"
-#include "search/search.h"
-#include "search/ttable.h"
-
-static void initEngineTables() {
-    static const bool built = (initTables(), ttAllocate(), initEval(), allocatePawnHash(), true);
-    (void)built;
-}
 
 static void BM_BenchSearch(benchmark::State& state) {
-    initEngineTables();
+    Engine engine{Settings{}};
+    engineInit(engine);
     const int positions = static_cast<int>(state.range(0));
-    const bool savedPost = postThinking;
-    postThinking = false;
-    benchMode = true;
     std::uint64_t total = 0;
     for (auto _ : state) {
-        ttClear();
-        clearKillers();
-        clearPawnHashKeys();
+        ttClear(engine.tt);
+        clearKillers(engine.search.killerMoves);
+        clearPawnHashKeys(engine.search.pawns);
         total = 0;
         for (int i = 0; i < positions; ++i) {
-            setBoardFromFEN(benchPositions[i]);
-            stopSearch = false;
-            backgroundThink();
-            total += nodeCount;
+            setBoardFromFEN(engine.pos, benchPositions[i]);
+            engine.search.stopSearch = false;
+            backgroundThink(engine.search, engine.pos, BackgroundPlan{false, true});
+            total += engine.search.nodeCount;
         }
     }
-    benchMode = false;
-    postThinking = savedPost;
     state.counters["nodes"] = static_cast<double>(total);
     state.counters["nps"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -34,12 +34,12 @@ struct BookPosition {
 
 // The position as the text book writes it: FEN without its two counters. The en-passant field
 // names the square after every two-square push, as the board's key counts it.
-std::string positionFen() {
+std::string positionFen(const Position& pos) {
     std::string fen;
     for (int rank = 7; rank >= 0; --rank) {
         int empty = 0;
         for (int file = 0; file < 8; ++file) {
-            const int piece = mb[makeSquare(file, rank)];
+            const int piece = pos.mb[makeSquare(file, rank)];
             if (piece == EMPTY) {
                 ++empty;
                 continue;
@@ -51,15 +51,15 @@ std::string positionFen() {
         if (empty) fen += char('0' + empty);
         if (rank) fen += '/';
     }
-    fen += moving_side == WHITE ? " w " : " b ";
+    fen += pos.moving_side == WHITE ? " w " : " b ";
     std::string rights;
-    if (castle_flags & W_K_CAS_BIT) rights += 'K';
-    if (castle_flags & W_Q_CAS_BIT) rights += 'Q';
-    if (castle_flags & B_K_CAS_BIT) rights += 'k';
-    if (castle_flags & B_Q_CAS_BIT) rights += 'q';
+    if (pos.castle_flags & W_K_CAS_BIT) rights += 'K';
+    if (pos.castle_flags & W_Q_CAS_BIT) rights += 'Q';
+    if (pos.castle_flags & B_K_CAS_BIT) rights += 'k';
+    if (pos.castle_flags & B_Q_CAS_BIT) rights += 'q';
     fen += rights.empty() ? "-" : rights;
     fen += ' ';
-    const Bitboard ep = board_desc[EN_PASS_SQUARE];
+    const Bitboard ep = pos.board_desc[EN_PASS_SQUARE];
     fen += ep ? squareName(bitScan(ep)) : "-";
     return fen;
 }
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     std::ifstream lines(argv[1]);
     if (!lines) fail(std::string("cannot read ") + argv[1]);
     initTables();
-    setInitialPosition();
+    Position pos;
+    setInitialPosition(pos);
 
     std::vector<BookPosition> positions;
     std::unordered_map<std::uint64_t, std::size_t> byKey;
@@ -98,24 +99,24 @@ int main(int argc, char** argv) {
         ++variations;
         int ply = 0;
         for (std::string text; tokens >> text; ++ply) {
-            const Move move = parseMove(text);
+            const Move move = parseMove(pos, text);
             if (move == NO_MOVE || moveToString(move) != text)
                 fail("line " + std::to_string(lineNumber) + " ply " + std::to_string(ply + 1) +
                      ": not a legal move: " + text);
-            auto [slot, added] = byKey.try_emplace(hash, positions.size());
-            if (added) positions.push_back({positionFen(), ply, {}});
+            auto [slot, added] = byKey.try_emplace(pos.hash, positions.size());
+            if (added) positions.push_back({positionFen(pos), ply, {}});
             BookPosition& position = positions[slot->second];
-            if (position.fen != positionFen())
-                fail("two positions share the key of " + position.fen + " and " + positionFen());
+            if (position.fen != positionFen(pos))
+                fail("two positions share the key of " + position.fen + " and " + positionFen(pos));
             auto known = std::find_if(position.moves.begin(), position.moves.end(),
                                       [&](const WeightedMove& m) { return m.text == text; });
             if (known == position.moves.end()) position.moves.push_back({text, weight});
             else known->weight += weight;
-            makeMove(move);
+            makeMove(pos, move);
         }
         if (ply == 0) fail("line " + std::to_string(lineNumber) + ": no moves");
         deepest = std::max(deepest, ply);
-        for (int i = 0; i < ply; ++i) unmakeMove();
+        for (int i = 0; i < ply; ++i) unmakeMove(pos);
     }
 
     std::ofstream out(argv[2], std::ios::binary);

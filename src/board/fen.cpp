@@ -10,8 +10,7 @@
 #include "board/output.h"
 #include "board/position.h"
 #include "board/random.h"
-#include "frontend/state.h"
-#include "movegen/attacks.h"
+#include "board/layout.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ bool report(const std::string& message) {
 
 }  // namespace
 
-bool setBoardFromFEN(std::string_view fen) {
+bool setBoardFromFEN(Position& pos, std::string_view fen) {
     const auto fields = splitFields(fen);
     std::array<int, 64> squares;
     if (!readPlacement(fields[0], squares)) return false;
@@ -110,35 +109,34 @@ bool setBoardFromFEN(std::string_view fen) {
         if (c == 'q') flags ^= B_Q_CAS_BIT;
     }
 
-    board_desc = layers;
-    moving_side = fields[1][0] == 'w' ? WHITE : BLACK;
-    castle_flags = flags;
-    num_halfmoves = countField(fields[4]);
-    num_fullmoves = countField(fields[5]);
-    playing = false;
-    rebuildMailbox();
-    hash = computeHash();
-    material_balance = 0;
-    for (std::uint8_t piece : mb)
-        if (piece != EMPTY) material_balance += pieceValue[piece];
+    pos.board_desc = layers;
+    pos.moving_side = fields[1][0] == 'w' ? WHITE : BLACK;
+    pos.castle_flags = flags;
+    pos.num_halfmoves = countField(fields[4]);
+    pos.num_fullmoves = countField(fields[5]);
+    rebuildMailbox(pos);
+    pos.hash = computeHash(pos);
+    pos.material_balance = 0;
+    for (std::uint8_t piece : pos.mb)
+        if (piece != EMPTY) pos.material_balance += pieceValue[piece];
 
-    if (!checkConsistency()) printLine(fen);
+    if (!checkConsistency(pos)) printLine(fen);
     return true;
 }
 
-bool checkConsistency() {
+bool checkConsistency(const Position& pos) {
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j)
-            if (i != j && (board_desc[i] & board_desc[j]))
+            if (i != j && (pos.board_desc[i] & pos.board_desc[j]))
                 return report("overlap in board_desc found. Between layers " + std::to_string(i) + " and " +
                               std::to_string(j));
 
     Bitboard white = 0, black = 0;
-    for (int piece = 0; piece < 6; ++piece) white |= board_desc[piece];
-    for (int piece = 6; piece < 12; ++piece) black |= board_desc[piece];
-    if (board_desc[WHITE_OCCUPIED_idx] != white) return report("WHITE_OCCUPIED_idx is not in sync.");
-    if (board_desc[BLACK_OCCUPIED_idx] != black) return report("BLACK_OCCUPIED_idx is not in sync.");
-    if (board_desc[All_idx] != (board_desc[WHITE_OCCUPIED_idx] | board_desc[BLACK_OCCUPIED_idx]))
+    for (int piece = 0; piece < 6; ++piece) white |= pos.board_desc[piece];
+    for (int piece = 6; piece < 12; ++piece) black |= pos.board_desc[piece];
+    if (pos.board_desc[WHITE_OCCUPIED_idx] != white) return report("WHITE_OCCUPIED_idx is not in sync.");
+    if (pos.board_desc[BLACK_OCCUPIED_idx] != black) return report("BLACK_OCCUPIED_idx is not in sync.");
+    if (pos.board_desc[All_idx] != (pos.board_desc[WHITE_OCCUPIED_idx] | pos.board_desc[BLACK_OCCUPIED_idx]))
         return report("All_idx is not in sync.");
 
     struct Right {
@@ -154,34 +152,34 @@ bool checkConsistency() {
         {B_Q_CAS_BIT, BK, BR, 60, 56, "B_Q_CAS_BIT", "BK"},
     };
     for (const Right& r : rights) {
-        if (!(castle_flags & r.bit)) continue;
-        if (!(board_desc[r.king] & squareBit(r.kingSquare)))
+        if (!(pos.castle_flags & r.bit)) continue;
+        if (!(pos.board_desc[r.king] & squareBit(r.kingSquare)))
             return report(std::string(r.name) + " set when " + r.kingName + " is not in starting pos.");
-        if (!(board_desc[r.rook] & squareBit(r.rookSquare)))
+        if (!(pos.board_desc[r.rook] & squareBit(r.rookSquare)))
             return report(std::string(r.name) + " set when there is no rook to castle with.");
     }
 
-    const Bitboard ep = board_desc[EN_PASS_SQUARE];
+    const Bitboard ep = pos.board_desc[EN_PASS_SQUARE];
     if (ep) {
         if (!(ep & 0x0000FF0000FF0000))
             return report("EN_PASS_SQUARE is not possible (not on the two ranks in front of pawns.");
         const bool pawnToTake =
-            moving_side == WHITE ? (ep >> 8) & board_desc[BP] : (ep << 8) & board_desc[WP];
+            pos.moving_side == WHITE ? (ep >> 8) & pos.board_desc[BP] : (ep << 8) & pos.board_desc[WP];
         if (!pawnToTake) return report("EN_PASS_SQUARE is set but no pawn to be captured.");
     }
 
     static constexpr const char* rotatedNames[3] = {"All90R_idx", "All45R_idx", "All45L_idx"};
     for (int layout = All90R_idx; layout <= All45L_idx; ++layout)
-        if (board_desc[layout] != toLayout(board_desc[All_idx], layout))
+        if (pos.board_desc[layout] != toLayout(pos.board_desc[All_idx], layout))
             return report(std::string("inconsistency between board_desc[All_idx] and board_desc[") +
                           rotatedNames[layout - All90R_idx] + "]");
 
     for (Square s = 0; s < 64; ++s)
-        if (mb[s] != pieceAt(s)) return report("inconsistency between mb and BB representations.");
+        if (pos.mb[s] != pieceAt(pos, s)) return report("inconsistency between mb and BB representations.");
 
-    const std::uint64_t expected = computeHash();
-    if (hash != expected)
-        return report("hash inconsistent. (" + std::to_string(hash) + " expected " + std::to_string(expected) + ")");
+    const std::uint64_t expected = computeHash(pos);
+    if (pos.hash != expected)
+        return report("hash inconsistent. (" + std::to_string(pos.hash) + " expected " + std::to_string(expected) + ")");
     return true;
 }
 

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
-// Replaces the position by the FEN text and clears the front end's playing flag.
+#include "board/position.h"
+
+// Replaces the position by the FEN text.
 // Returns false and leaves the position untouched when the text cannot be represented
 // (placement not exactly 64 squares, bad side or en-passant field, not one king a side,
 // more pieces than a game can have); the caller answers for it.
-bool setBoardFromFEN(std::string_view fen);
-bool checkConsistency();     // prints the first "DATA CORRUPTION DETECTED: " line; false then
+bool setBoardFromFEN(Position& pos, std::string_view fen);
+bool checkConsistency(const Position& pos);  // prints the first "DATA CORRUPTION DETECTED: " line; false then
 bool startsWith(std::string_view literal, std::string_view line);  // byte-exact prefix test
 // Numbers as the engine reads them everywhere: leading blanks, an optional sign, digits up to
 // the first other character; 0 when there are none (clamped to the int range, never undefined).

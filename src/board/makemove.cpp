@@ -2,7 +2,7 @@
 
 #include "board/position.h"
 #include "board/random.h"
-#include "movegen/attacks.h"
+#include "board/layout.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ inline SquareMasks operator^(SquareMasks a, SquareMasks b) {
     return {a.normal ^ b.normal, a.r90 ^ b.r90, a.r45R ^ b.r45R, a.r45L ^ b.r45L};
 }
 
-inline void toggleAll(SquareMasks m) {
+inline void toggleAll(Layers& board_desc, SquareMasks m) {
     board_desc[All_idx] ^= m.normal;
     board_desc[All90R_idx] ^= m.r90;
     board_desc[All45R_idx] ^= m.r45R;
@@ -60,115 +60,115 @@ inline void toggleAll(SquareMasks m) {
 
 }  // namespace
 
-void makeMove(Move m) {
-    board_desc_stack.push(board_desc);
-    mb_stack.push(mb);
-    castle_flags_stack.push(castle_flags);
-    hash_stack.push(hash);
-    material_stack.push(material_balance);
+void makeMove(Position& pos, Move m) {
+    pos.board_desc_stack.push(pos.board_desc);
+    pos.mb_stack.push(pos.mb);
+    pos.castle_flags_stack.push(pos.castle_flags);
+    pos.hash_stack.push(pos.hash);
+    pos.material_stack.push(pos.material_balance);
 
-    hash ^= board_desc[EN_PASS_SQUARE];
-    board_desc[EN_PASS_SQUARE] = 0;
+    pos.hash ^= pos.board_desc[EN_PASS_SQUARE];
+    pos.board_desc[EN_PASS_SQUARE] = 0;
 
     const Square from = moveFrom(m), to = moveTo(m);
     const int piece = movePiece(m), kind = moveKind(m);
-    const int own = moving_side == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx;
+    const int own = pos.moving_side == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx;
     const int enemy = own ^ (WHITE_OCCUPIED_idx ^ BLACK_OCCUPIED_idx);
-    const int colourOffset = moving_side == WHITE ? 0 : 6;
+    const int colourOffset = pos.moving_side == WHITE ? 0 : 6;
     const Bitboard fromBit = squareBit(from), toBit = squareBit(to);
 
     switch (kind) {
     case QUIET: {
-        board_desc[piece] ^= fromBit | toBit;
-        board_desc[own] ^= fromBit | toBit;
-        toggleAll(masksOf(from) ^ masksOf(to));
-        mb[from] = EMPTY;
-        mb[to] = std::uint8_t(piece);
-        hash ^= pieceKeys[piece][from] ^ pieceKeys[piece][to];
+        pos.board_desc[piece] ^= fromBit | toBit;
+        pos.board_desc[own] ^= fromBit | toBit;
+        toggleAll(pos.board_desc, masksOf(from) ^ masksOf(to));
+        pos.mb[from] = EMPTY;
+        pos.mb[to] = std::uint8_t(piece);
+        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[piece][to];
         // A two-square push records the square it passed over.
         if (piece == WP && rankOf(from) == 1 && rankOf(to) == 3) {
-            board_desc[EN_PASS_SQUARE] = squareBit(to - 8);
-            hash ^= squareBit(to - 8);
+            pos.board_desc[EN_PASS_SQUARE] = squareBit(to - 8);
+            pos.hash ^= squareBit(to - 8);
         } else if (piece == BP && rankOf(from) == 6 && rankOf(to) == 4) {
-            board_desc[EN_PASS_SQUARE] = squareBit(to + 8);
-            hash ^= squareBit(to + 8);
+            pos.board_desc[EN_PASS_SQUARE] = squareBit(to + 8);
+            pos.hash ^= squareBit(to + 8);
         }
         break;
     }
     case PROMOTION: {
         const int promoted = movePromotion(m) + colourOffset;
-        board_desc[piece] ^= fromBit;
-        board_desc[promoted] ^= toBit;
-        board_desc[own] ^= fromBit | toBit;
-        toggleAll(masksOf(from) ^ masksOf(to));
-        mb[from] = EMPTY;
-        mb[to] = std::uint8_t(promoted);
-        hash ^= pieceKeys[piece][from] ^ pieceKeys[promoted][to];
-        material_balance += pieceValue[promoted] - pieceValue[piece];
+        pos.board_desc[piece] ^= fromBit;
+        pos.board_desc[promoted] ^= toBit;
+        pos.board_desc[own] ^= fromBit | toBit;
+        toggleAll(pos.board_desc, masksOf(from) ^ masksOf(to));
+        pos.mb[from] = EMPTY;
+        pos.mb[to] = std::uint8_t(promoted);
+        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[promoted][to];
+        pos.material_balance += pieceValue[promoted] - pieceValue[piece];
         break;
     }
     case CAPTURE: {
-        const int captured = mb[to];
+        const int captured = pos.mb[to];
         // A move from another position (a key collision) may capture on an empty square: it
         // then changes no layer, so the mailbox code never indexes past the piece tables.
         if (captured >= 12) [[unlikely]] break;
-        board_desc[piece] ^= fromBit | toBit;
-        board_desc[captured] ^= toBit;
-        board_desc[own] ^= fromBit | toBit;
-        board_desc[enemy] ^= toBit;
-        toggleAll(masksOf(from));
-        mb[from] = EMPTY;
-        mb[to] = std::uint8_t(piece);
-        hash ^= pieceKeys[piece][from] ^ pieceKeys[captured][to] ^ pieceKeys[piece][to];
-        material_balance -= pieceValue[captured];
+        pos.board_desc[piece] ^= fromBit | toBit;
+        pos.board_desc[captured] ^= toBit;
+        pos.board_desc[own] ^= fromBit | toBit;
+        pos.board_desc[enemy] ^= toBit;
+        toggleAll(pos.board_desc, masksOf(from));
+        pos.mb[from] = EMPTY;
+        pos.mb[to] = std::uint8_t(piece);
+        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[captured][to] ^ pieceKeys[piece][to];
+        pos.material_balance -= pieceValue[captured];
         break;
     }
     case CAPTURE_PROMOTION: {
-        const int captured = mb[to];
+        const int captured = pos.mb[to];
         if (captured >= 12) [[unlikely]] break;
         const int promoted = movePromotion(m) + colourOffset;
-        board_desc[piece] ^= fromBit;
-        board_desc[promoted] ^= toBit;
-        board_desc[captured] ^= toBit;
-        board_desc[own] ^= fromBit | toBit;
-        board_desc[enemy] ^= toBit;
-        toggleAll(masksOf(from));
-        mb[from] = EMPTY;
-        mb[to] = std::uint8_t(promoted);
-        hash ^= pieceKeys[piece][from] ^ pieceKeys[captured][to] ^ pieceKeys[promoted][to];
-        material_balance += pieceValue[promoted] - pieceValue[piece] - pieceValue[captured];
+        pos.board_desc[piece] ^= fromBit;
+        pos.board_desc[promoted] ^= toBit;
+        pos.board_desc[captured] ^= toBit;
+        pos.board_desc[own] ^= fromBit | toBit;
+        pos.board_desc[enemy] ^= toBit;
+        toggleAll(pos.board_desc, masksOf(from));
+        pos.mb[from] = EMPTY;
+        pos.mb[to] = std::uint8_t(promoted);
+        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[captured][to] ^ pieceKeys[promoted][to];
+        pos.material_balance += pieceValue[promoted] - pieceValue[piece] - pieceValue[captured];
         break;
     }
     case EN_PASSANT: {
-        const Square taken = moving_side == WHITE ? to - 8 : to + 8;
-        const int capturedPawn = moving_side == WHITE ? BP : WP;
+        const Square taken = pos.moving_side == WHITE ? to - 8 : to + 8;
+        const int capturedPawn = pos.moving_side == WHITE ? BP : WP;
         const Bitboard takenBit = squareBit(taken);
-        board_desc[piece] ^= fromBit | toBit;
-        board_desc[capturedPawn] ^= takenBit;
-        board_desc[own] ^= fromBit | toBit;
-        board_desc[enemy] ^= takenBit;
-        toggleAll(masksOf(from) ^ masksOf(to) ^ masksOf(taken));
-        mb[from] = EMPTY;
-        mb[taken] = EMPTY;
-        mb[to] = std::uint8_t(piece);
-        hash ^= pieceKeys[piece][from] ^ pieceKeys[piece][to] ^ pieceKeys[capturedPawn][taken];
-        material_balance -= pieceValue[capturedPawn];
+        pos.board_desc[piece] ^= fromBit | toBit;
+        pos.board_desc[capturedPawn] ^= takenBit;
+        pos.board_desc[own] ^= fromBit | toBit;
+        pos.board_desc[enemy] ^= takenBit;
+        toggleAll(pos.board_desc, masksOf(from) ^ masksOf(to) ^ masksOf(taken));
+        pos.mb[from] = EMPTY;
+        pos.mb[taken] = EMPTY;
+        pos.mb[to] = std::uint8_t(piece);
+        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[piece][to] ^ pieceKeys[capturedPawn][taken];
+        pos.material_balance -= pieceValue[capturedPawn];
         break;
     }
     case QUEEN_CASTLE:
     case KING_CASTLE: {
-        const Castling& c = castlings[moving_side][kind == KING_CASTLE];
+        const Castling& c = castlings[pos.moving_side][kind == KING_CASTLE];
         const Bitboard kingBits = squareBit(c.kingFrom) | squareBit(c.kingTo);
         const Bitboard rookBits = squareBit(c.rookFrom) | squareBit(c.rookTo);
-        board_desc[piece] ^= kingBits;
-        board_desc[c.rook] ^= rookBits;
-        board_desc[own] ^= kingBits | rookBits;
-        toggleAll(masksOf(c.kingFrom) ^ masksOf(c.kingTo) ^ masksOf(c.rookFrom) ^ masksOf(c.rookTo));
-        mb[c.kingFrom] = EMPTY;
-        mb[c.rookFrom] = EMPTY;
-        mb[c.kingTo] = std::uint8_t(c.king);
-        mb[c.rookTo] = std::uint8_t(c.rook);
-        hash ^= pieceKeys[c.king][c.kingTo] ^ pieceKeys[c.king][c.kingFrom] ^
+        pos.board_desc[piece] ^= kingBits;
+        pos.board_desc[c.rook] ^= rookBits;
+        pos.board_desc[own] ^= kingBits | rookBits;
+        toggleAll(pos.board_desc, masksOf(c.kingFrom) ^ masksOf(c.kingTo) ^ masksOf(c.rookFrom) ^ masksOf(c.rookTo));
+        pos.mb[c.kingFrom] = EMPTY;
+        pos.mb[c.rookFrom] = EMPTY;
+        pos.mb[c.kingTo] = std::uint8_t(c.king);
+        pos.mb[c.rookTo] = std::uint8_t(c.rook);
+        pos.hash ^= pieceKeys[c.king][c.kingTo] ^ pieceKeys[c.king][c.kingFrom] ^
                 pieceKeys[c.rook][c.rookFrom] ^ pieceKeys[c.rook][c.rookTo];
         break;
     }
@@ -176,44 +176,44 @@ void makeMove(Move m) {
         break;
     }
 
-    if (moving_side == BLACK) ++num_fullmoves;
-    hash ^= sideKey;
+    if (pos.moving_side == BLACK) ++pos.num_fullmoves;
+    pos.hash ^= sideKey;
 
-    halfmove_stack.push(num_halfmoves);
-    ++num_halfmoves;
-    if ((kind & CAPTURE_FLAG) || piece == WP || piece == BP) num_halfmoves = 0;
+    pos.halfmove_stack.push(pos.num_halfmoves);
+    ++pos.num_halfmoves;
+    if ((kind & CAPTURE_FLAG) || piece == WP || piece == BP) pos.num_halfmoves = 0;
 
-    const std::uint8_t old = castle_flags;
-    castle_flags &= rightsKeptByPiece[piece] & rightsKeptBySquare[from] & rightsKeptBySquare[to];
-    moving_side ^= 1;
-    hash ^= castleKeys[old] ^ castleKeys[castle_flags];
+    const std::uint8_t old = pos.castle_flags;
+    pos.castle_flags &= rightsKeptByPiece[piece] & rightsKeptBySquare[from] & rightsKeptBySquare[to];
+    pos.moving_side ^= 1;
+    pos.hash ^= castleKeys[old] ^ castleKeys[pos.castle_flags];
 }
 
-void unmakeMove() {
-    if (board_desc_stack.empty()) return;
-    board_desc_stack.popInto(board_desc);
-    mb_stack.popInto(mb);
-    castle_flags_stack.popInto(castle_flags);
-    moving_side ^= 1;
-    if (moving_side == BLACK) --num_fullmoves;
-    halfmove_stack.popInto(num_halfmoves);
-    hash_stack.popInto(hash);
-    material_stack.popInto(material_balance);
+void unmakeMove(Position& pos) {
+    if (pos.board_desc_stack.empty()) return;
+    pos.board_desc_stack.popInto(pos.board_desc);
+    pos.mb_stack.popInto(pos.mb);
+    pos.castle_flags_stack.popInto(pos.castle_flags);
+    pos.moving_side ^= 1;
+    if (pos.moving_side == BLACK) --pos.num_fullmoves;
+    pos.halfmove_stack.popInto(pos.num_halfmoves);
+    pos.hash_stack.popInto(pos.hash);
+    pos.material_stack.popInto(pos.material_balance);
 }
 
-void makeNullMove() {
-    moving_side ^= 1;
-    hash ^= sideKey;
-    ep_stack.push(board_desc[EN_PASS_SQUARE]);
-    hash ^= board_desc[EN_PASS_SQUARE];
-    board_desc[EN_PASS_SQUARE] = 0;
-    halfmove_stack.push(num_halfmoves);
-    num_halfmoves = 0;
+void makeNullMove(Position& pos) {
+    pos.moving_side ^= 1;
+    pos.hash ^= sideKey;
+    pos.ep_stack.push(pos.board_desc[EN_PASS_SQUARE]);
+    pos.hash ^= pos.board_desc[EN_PASS_SQUARE];
+    pos.board_desc[EN_PASS_SQUARE] = 0;
+    pos.halfmove_stack.push(pos.num_halfmoves);
+    pos.num_halfmoves = 0;
 }
 
-void unmakeNullMove() {
-    moving_side ^= 1;
-    board_desc[EN_PASS_SQUARE] = ep_stack.pop();
-    hash ^= board_desc[EN_PASS_SQUARE] ^ sideKey;
-    num_halfmoves = halfmove_stack.pop();
+void unmakeNullMove(Position& pos) {
+    pos.moving_side ^= 1;
+    pos.board_desc[EN_PASS_SQUARE] = pos.ep_stack.pop();
+    pos.hash ^= pos.board_desc[EN_PASS_SQUARE] ^ sideKey;
+    pos.num_halfmoves = pos.halfmove_stack.pop();
 }

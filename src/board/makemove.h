@@ -1,9 +1,10 @@
 // Playing and taking back moves on the position, incrementally and through the history stacks.
 #pragma once
 
-#include "movegen/move.h"
+#include "board/move.h"
+#include "board/position.h"
 
-void makeMove(Move m);       // plays a pseudo-legal move; legality is the caller's test
-void unmakeMove();           // restores the position before the last makeMove; no-op without one
-void makeNullMove();         // passes: side, key, en-passant layer and half-move clock
-void unmakeNullMove();       // restores the position before the last makeNullMove
+void makeMove(Position& pos, Move m);  // plays a pseudo-legal move; legality is the caller's test
+void unmakeMove(Position& pos);        // restores the position before the last makeMove; no-op without one
+void makeNullMove(Position& pos);      // passes: side, key, en-passant layer and half-move clock
+void unmakeNullMove(Position& pos);    // restores the position before the last makeNullMove

@@ -1,4 +1,4 @@
-// The single process-wide position: bitboard layers, mailbox, scalars and history stacks.
+// The position record: bitboard layers, mailbox, scalars and history stacks, and its helpers.
 #pragma once
 
 #include <algorithm>
@@ -27,36 +27,64 @@ struct Stack {
     void dropOldest(std::size_t count) { items.erase(items.begin(), items.begin() + std::min(count, size())); }
 };
 
-extern Layers board_desc;             // 12 piece layers, occupancies, rotated occupancies, en-passant bit
-extern Mailbox mb;                    // piece code on each square, EMPTY when empty
-extern int moving_side;               // WHITE or BLACK
-extern std::uint8_t castle_flags;     // W_K_CAS_BIT | W_Q_CAS_BIT | B_K_CAS_BIT | B_Q_CAS_BIT
-extern int num_halfmoves;             // plies since the last capture or pawn move
-extern int num_fullmoves;             // full-move number, +1 after each black move
-extern std::uint64_t hash;            // Zobrist key of the position
-extern int material_balance;          // sum of pieceValue over the board, white positive
+constexpr Mailbox emptyMailbox() {
+    Mailbox box{};
+    for (auto& entry : box) entry = EMPTY;
+    return box;
+}
 
-// History stacks: saved before each move, restored by unmake; set-ups never empty them, and only
-// forgetOldestHistory shortens them from the bottom and clearHistory empties them.
-extern Stack<Layers> board_desc_stack;
-extern Stack<Mailbox> mb_stack;
-extern Stack<std::uint8_t> castle_flags_stack;
-extern Stack<int> halfmove_stack;
-extern Stack<std::uint64_t> hash_stack;
-extern Stack<int> material_stack;
-extern Stack<Bitboard> ep_stack;      // en-passant layer, null moves only
+// One position with its history: what a game or a search works on. Each thread that searches
+// has its own.
+struct Position {
+    Layers board_desc{};              // 12 piece layers, occupancies, rotated occupancies, en-passant bit
+    Mailbox mb = emptyMailbox();      // piece code on each square, EMPTY when empty
+    int moving_side = WHITE;          // WHITE or BLACK
+    std::uint8_t castle_flags = 0;    // W_K_CAS_BIT | W_Q_CAS_BIT | B_K_CAS_BIT | B_Q_CAS_BIT
+    int num_halfmoves = 0;            // plies since the last capture or pawn move
+    int num_fullmoves = 1;            // full-move number, +1 after each black move
+    std::uint64_t hash = 0;           // Zobrist key of the position
+    int material_balance = 0;         // sum of pieceValue over the board, white positive
+
+    // History stacks: saved before each move, restored by unmake; set-ups never empty them, and
+    // only forgetOldestHistory shortens them from the bottom and clearHistory empties them. The
+    // capacities are the ones the engine has always started from.
+    Stack<Layers> board_desc_stack{2};
+    Stack<Mailbox> mb_stack{2};
+    Stack<std::uint8_t> castle_flags_stack{2};
+    Stack<int> halfmove_stack{2};
+    Stack<std::uint64_t> hash_stack{2};
+    Stack<int> material_stack{50};
+    Stack<Bitboard> ep_stack{2};      // en-passant layer, null moves only
+};
+
+// Repetition, counted on the saved keys: how often the position's key stands among the last
+// `back` of them, the most recent first; counting stops at limit.
+inline int keyOccurrences(const Position& pos, std::size_t back, int limit) {
+    const std::uint64_t* top = pos.hash_stack.items.data() + pos.hash_stack.size();
+    int found = 0;
+    for (std::size_t i = 1; i <= back && found < limit; ++i)
+        if (top[-static_cast<std::ptrdiff_t>(i)] == pos.hash) ++found;
+    return found;
+}
+// The saved keys a repetition can reach, at most `keys`: those of the num_halfmoves + 1 plies
+// back. A set-up position may carry any counter; a negative one reaches no key at all.
+inline std::size_t reversibleWindow(const Position& pos, std::size_t keys) {
+    const long long covered = static_cast<long long>(pos.num_halfmoves) + 1;
+    return covered <= 0 ? 0 : std::min<std::size_t>(keys, static_cast<std::size_t>(covered));
+}
 
 char pieceChar(int piece);            // 'K'..'P' for white, 'k'..'p' for black, ' ' otherwise
 int pieceFromChar(char c);            // inverse of pieceChar; EMPTY for any other character
 char sideChar(int colour);            // 'W' for WHITE, 'B' otherwise
 int colorOf(int piece);               // WHITE for 0..5, BLACK for 6..11, NO_COLOR otherwise
-int pieceAt(Square s);                // first piece layer holding s, EMPTY if none
-void rebuildMailbox();                // mb[s] = pieceAt(s) for every square
-bool hasPieces();                     // side to move owns a piece other than king and pawns
+int pieceAt(const Position& pos, Square s);  // first piece layer holding s, EMPTY if none
+void rebuildMailbox(Position& pos);   // mb[s] = pieceAt(s) for every square
+bool hasPieces(const Position& pos);  // side to move owns a piece other than king and pawns
 Bitboard toLayout(Bitboard b, int layout);  // into the 90R/45R/45L layout (15, 16, 17)
-void setInitialPosition();            // the starting position with its key; stacks untouched
-void forgetOldestHistory(std::size_t entries);  // drop the oldest saved positions of every stack but ep_stack
-void clearHistory();                  // empty every history stack, as at start-up
-void printBoard();                    // "[current board]" ... "[/current board]"
+void setInitialPosition(Position& pos);  // the starting position with its key; stacks untouched
+// Drops the oldest saved positions of every stack but ep_stack.
+void forgetOldestHistory(Position& pos, std::size_t entries);
+void clearHistory(Position& pos);     // empty every history stack, as at start-up
+void printBoard(const Position& pos); // "[current board]" ... "[/current board]"
 void printbb(Bitboard b);             // 8 x 8 grid of "1 "/"0 ", rank 8 first
 std::string squareName(Square s);     // "e4"

@@ -35,12 +35,12 @@ void initKeys() {
         for (int value = 0; value < 65536; ++value) pawnChunkKeys[value][chunk] = random64();
 }
 
-std::uint64_t computeHash() {
+std::uint64_t computeHash(const Position& pos) {
     std::uint64_t key = 0;
     for (int piece = WK; piece <= BP; ++piece)
-        for (Bitboard b = board_desc[piece]; b; b &= b - 1) key ^= pieceKeys[piece][__builtin_ctzll(b)];
-    if (moving_side == BLACK) key ^= sideKey;
-    key ^= castleKeys[castle_flags & 15];
-    key ^= board_desc[EN_PASS_SQUARE];
+        for (Bitboard b = pos.board_desc[piece]; b; b &= b - 1) key ^= pieceKeys[piece][__builtin_ctzll(b)];
+    if (pos.moving_side == BLACK) key ^= sideKey;
+    key ^= castleKeys[pos.castle_flags & 15];
+    key ^= pos.board_desc[EN_PASS_SQUARE];
     return key;
 }

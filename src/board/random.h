@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "board/position.h"
+
 extern std::uint64_t pieceKeys[12][64];        // [piece code][square]
 extern std::uint64_t castleKeys[16];           // [castle_flags]
 extern std::uint64_t sideKey;                  // XORed in when black is to move
@@ -12,4 +14,4 @@ void seedRandom(std::uint32_t seed);  // MT19937 seeding; the next draw regenera
 std::uint32_t random32();             // next tempered output; seeds with 5489 if never seeded
 std::uint64_t random64();             // first draw high 32 bits, second draw low 32 bits
 void initKeys();                      // seeds with 135968 and draws every key table in order
-std::uint64_t computeHash();          // key of the current position from scratch
+std::uint64_t computeHash(const Position& pos);  // key of the position from scratch

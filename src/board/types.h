@@ -43,6 +43,8 @@ constexpr int rankOf(Square s) { return s >> 3; }
 constexpr Square makeSquare(int file, int rank) { return 8 * rank + file; }
 constexpr int kindOf(int piece) { return piece % 6; }
 constexpr Bitboard squareBit(Square s) { return Bitboard{1} << s; }
+constexpr Square bitScan(Bitboard b) { return b ? Square(__builtin_ctzll(b)) : 0; }  // 0 for an empty set
+constexpr int popCount(Bitboard b) { return __builtin_popcountll(b); }
 
 // Material value of each piece code, white positive (material_balance uses these).
 constexpr int pieceValue[12] = {0, 975, 325, 325, 500, 100, 0, -975, -325, -325, -500, -100};

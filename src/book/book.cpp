@@ -8,9 +8,6 @@
 #include "board/position.h"
 #include "movegen/legal.h"
 
-std::vector<BookEntry> book;
-bool bookEnabled = true;
-
 namespace {
 
 constexpr std::size_t COUNT_BYTES = 8;
@@ -36,7 +33,7 @@ std::vector<unsigned char> readWholeFile(std::FILE* file) {
 
 // Parses as many whole records as the data holds, up to the entry count. The count comes from
 // outside, so it never sizes an allocation; a short or long file is reported once.
-void parseBook(const std::vector<unsigned char>& data) {
+void parseBook(Book& book, const std::vector<unsigned char>& data) {
     const std::uint64_t declared = data.size() >= COUNT_BYTES ? readLittleEndian(data.data(), COUNT_BYTES) : 0;
     std::size_t at = std::min(data.size(), COUNT_BYTES);
     std::uint64_t records = 0;
@@ -53,7 +50,7 @@ void parseBook(const std::vector<unsigned char>& data) {
             entry.moves.push_back(static_cast<std::uint32_t>(readLittleEndian(&data[at], 4)));
             entry.weights.push_back(static_cast<std::uint32_t>(readLittleEndian(&data[at + 4], 4)));
         }
-        book.push_back(std::move(entry));
+        book.entries.push_back(std::move(entry));
         ++records;
     }
     if (data.size() < COUNT_BYTES || records < declared || at < data.size())
@@ -71,30 +68,30 @@ std::uint64_t drawBookRandom() {
 
 }  // namespace
 
-void loadBook() {
-    if (!bookEnabled) return;
+void loadBook(Book& book) {
+    if (!book.bookEnabled) return;
     std::FILE* file = std::fopen("book.bin", "rb");
     if (file == nullptr) {
         printLine("WARNING: cannot open book.bin. Running without a book.");
-        bookEnabled = false;
+        book.bookEnabled = false;
         return;
     }
     const std::vector<unsigned char> data = readWholeFile(file);
     std::fclose(file);
-    parseBook(data);
-    std::stable_sort(book.begin(), book.end(),
+    parseBook(book, data);
+    std::stable_sort(book.entries.begin(), book.entries.end(),
                      [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
 }
 
-Move probeBook() {
-    if (!bookEnabled || book.empty()) return NO_MOVE;
-    auto entry = std::lower_bound(book.begin(), book.end(), hash,
+Move probeBook(const Book& book, Position& pos) {
+    if (!book.bookEnabled || book.entries.empty()) return NO_MOVE;
+    auto entry = std::lower_bound(book.entries.begin(), book.entries.end(), pos.hash,
                                   [](const BookEntry& e, std::uint64_t key) { return e.key < key; });
-    if (entry == book.end() || entry->key != hash) return NO_MOVE;
+    if (entry == book.entries.end() || entry->key != pos.hash) return NO_MOVE;
     // The draws are made once the key is found, whether or not its entries hold moves.
     const std::uint64_t r = drawBookRandom();
-    while (entry != book.end() && entry->key == hash && entry->moves.empty()) ++entry;
-    if (entry == book.end() || entry->key != hash) return NO_MOVE;
+    while (entry != book.entries.end() && entry->key == pos.hash && entry->moves.empty()) ++entry;
+    if (entry == book.entries.end() || entry->key != pos.hash) return NO_MOVE;
 
     std::uint64_t total = 0;
     for (std::uint32_t weight : entry->weights) total += weight;
@@ -103,7 +100,7 @@ Move probeBook() {
     std::uint64_t runningSum = 0;
     for (std::size_t i = 0; i < entry->moves.size(); ++i) {
         runningSum += entry->weights[i];
-        if (runningSum > x) return findLegalMove(entry->moves[i]);
+        if (runningSum > x) return findLegalMove(pos, entry->moves[i]);
     }
     return NO_MOVE;
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "movegen/move.h"
+#include "board/move.h"
+#include "board/position.h"
 
 struct BookEntry {
     std::uint64_t key;
@@ -12,8 +13,10 @@ struct BookEntry {
     std::vector<std::uint32_t> weights;
 };
 
-extern std::vector<BookEntry> book;   // sorted by key after loading
-extern bool bookEnabled;              // cleared when "book.bin" cannot be opened
+struct Book {
+    std::vector<BookEntry> entries;   // sorted by key after loading
+    bool bookEnabled = true;          // cleared when "book.bin" cannot be opened
+};
 
-void loadBook();                      // reads "book.bin" in the working directory
-Move probeBook();                     // a legal book move for the current position, or 0
+void loadBook(Book& book);                      // reads "book.bin" in the working directory
+Move probeBook(const Book& book, Position& pos); // a legal book move for the position, or 0

@@ -70,16 +70,16 @@ std::vector<std::string_view> splitTokens(std::string_view line) {
     return tokens;
 }
 
-void reportIllegalMove(std::string_view moveText, std::string_view positionLine) {
+void reportIllegalMove(const Position& pos, std::string_view moveText, std::string_view positionLine) {
     printLine("ERROR: move in opening book not legal." + std::string(moveText));
-    printBoard();
+    printBoard(pos);
     printLine(positionLine);
 }
 
 // One token, "e2e4{12}" or "e7e8q{3}", as its move in the current position and its weight.
 // A token too short to hold a move and a weight is reported as an illegal move and stored
 // as move 0 with weight 0.
-void appendPair(Bytes& record, std::string_view token, std::string_view positionLine) {
+void appendPair(Position& pos, Bytes& record, std::string_view token, std::string_view positionLine) {
     Move move = NO_MOVE;
     int weight = 0;
     std::string_view moveText = token;
@@ -88,22 +88,22 @@ void appendPair(Bytes& record, std::string_view token, std::string_view position
         const std::size_t weightEnd = token.size() - 1;
         moveText = token.substr(0, weightStart - 1);
         if (weightStart < weightEnd) weight = readLenientInt(token.substr(weightStart, weightEnd - weightStart));
-        move = parseMove(moveText);
+        move = parseMove(pos, moveText);
     }
-    if (move == NO_MOVE) reportIllegalMove(moveText, positionLine);
+    if (move == NO_MOVE) reportIllegalMove(pos, moveText, positionLine);
     appendLittleEndian(record, move, 4);
     appendLittleEndian(record, static_cast<std::uint32_t>(weight), 4);
 }
 
 // The record of the position now on the board: key, move count, then the pairs.
-Bytes makeRecord(std::string_view movesLine, std::string_view positionLine) {
+Bytes makeRecord(Position& pos, std::string_view movesLine, std::string_view positionLine) {
     std::vector<std::string_view> tokens = splitTokens(movesLine);
     const bool tooMany = tokens.size() > MAX_BOOK_MOVES;
     if (tooMany) tokens.resize(MAX_BOOK_MOVES);
     Bytes record;
-    appendLittleEndian(record, hash, 8);
+    appendLittleEndian(record, pos.hash, 8);
     record.push_back(static_cast<unsigned char>(tokens.size()));
-    for (std::string_view token : tokens) appendPair(record, token, positionLine);
+    for (std::string_view token : tokens) appendPair(pos, record, token, positionLine);
     if (tooMany)
         printLine("WARNING: more than 255 moves in opening book, the first 255 kept for " +
                   std::string(positionLine));
@@ -118,16 +118,17 @@ std::uint64_t countLineFeeds(std::string_view text) {
 
 }  // namespace
 
-void createBook(const std::string& textBookName) {
+bool createBook(Position& pos, const std::string& textBookName) {
+    bool setUp = false;
     std::string text;
     if (!readTextFile(textBookName, text)) {
         printLine("failed to open beowolf book");
-        return;
+        return setUp;
     }
     std::FILE* out = std::fopen("book.bin", "wb");
     if (out == nullptr) {
         printLine("failed to open book.bin");
-        return;
+        return setUp;
     }
     const std::uint64_t declared = countLineFeeds(text) / 2;
     writeLittleEndian(out, declared, 8);
@@ -138,11 +139,12 @@ void createBook(const std::string& textBookName) {
     while (lines.next(positionLine) && positionLine != END_LINE) {
         // A position without its moves line (the text ends, or "#END#" comes) ends the book.
         if (!lines.next(movesLine) || movesLine == END_LINE) break;
-        if (!setBoardFromFEN(std::string(positionLine) + " 0 1")) {
+        if (!setBoardFromFEN(pos, std::string(positionLine) + " 0 1")) {
             printLine("ERROR: position in opening book not legal." + std::string(positionLine));
             continue;
         }
-        const Bytes record = makeRecord(movesLine, positionLine);
+        setUp = true;
+        const Bytes record = makeRecord(pos, movesLine, positionLine);
         std::fwrite(record.data(), 1, record.size(), out);
         ++written;
     }
@@ -154,4 +156,5 @@ void createBook(const std::string& textBookName) {
     }
     std::fclose(out);
     printLine("done");
+    return setUp;
 }

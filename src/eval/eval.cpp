@@ -119,54 +119,54 @@ void initEval() {
     }
 }
 
-int gamePhase() {
-    const int n = popCount(board_desc[All_idx] &
-                           ~(board_desc[WP] | board_desc[BP] | board_desc[WK] | board_desc[BK]));
+int gamePhase(const Position& pos) {
+    const int n = popCount(pos.board_desc[All_idx] &
+                           ~(pos.board_desc[WP] | pos.board_desc[BP] | pos.board_desc[WK] | pos.board_desc[BK]));
     return n >= 12 ? 0 : n >= 5 ? 1 : 2;
 }
 
 static constexpr Bitboard NOT_FILE_A = ~0x0101010101010101ULL;
 static constexpr Bitboard NOT_FILE_H = ~0x8080808080808080ULL;
 
-Bitboard attackMap(int colour) {
+Bitboard attackMap(const Position& pos, int colour) {
     const int o = colour == WHITE ? 0 : 6;
-    const Bitboard pawns = board_desc[WP + o];
+    const Bitboard pawns = pos.board_desc[WP + o];
     Bitboard a = colour == WHITE ? ((pawns & NOT_FILE_A) << 7) | ((pawns & NOT_FILE_H) << 9)
                                  : ((pawns & NOT_FILE_A) >> 9) | ((pawns & NOT_FILE_H) >> 7);
-    for (Bitboard b = board_desc[WK + o]; b; b &= b - 1) a |= kingAttacks[bitScan(b)];
-    for (Bitboard b = board_desc[WQ + o]; b; b &= b - 1) a |= queenAttacks(bitScan(b));
-    for (Bitboard b = board_desc[WR + o]; b; b &= b - 1) a |= rookAttacks(bitScan(b));
-    for (Bitboard b = board_desc[WB + o]; b; b &= b - 1) a |= bishopAttacks(bitScan(b));
-    for (Bitboard b = board_desc[WN + o]; b; b &= b - 1) a |= knightAttacks[bitScan(b)];
+    for (Bitboard b = pos.board_desc[WK + o]; b; b &= b - 1) a |= kingAttacks[bitScan(b)];
+    for (Bitboard b = pos.board_desc[WQ + o]; b; b &= b - 1) a |= queenAttacks(pos.board_desc, bitScan(b));
+    for (Bitboard b = pos.board_desc[WR + o]; b; b &= b - 1) a |= rookAttacks(pos.board_desc, bitScan(b));
+    for (Bitboard b = pos.board_desc[WB + o]; b; b &= b - 1) a |= bishopAttacks(pos.board_desc, bitScan(b));
+    for (Bitboard b = pos.board_desc[WN + o]; b; b &= b - 1) a |= knightAttacks[bitScan(b)];
     return a;
 }
 
 // Attacked squares that are neither the piece's own nor attacked by the other colour.
-static inline int mobility(Bitboard attacks, int colour, Bitboard whiteAttacks, Bitboard blackAttacks) {
-    const Bitboard own = board_desc[colour == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx];
+static inline int mobility(const Position& pos, Bitboard attacks, int colour, Bitboard whiteAttacks, Bitboard blackAttacks) {
+    const Bitboard own = pos.board_desc[colour == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx];
     return popCount(attacks & ~own & ~(colour == WHITE ? blackAttacks : whiteAttacks));
 }
 
-int pieceMobility(Square s, Bitboard whiteAttacks, Bitboard blackAttacks) {
-    const int piece = mb[s];
+int pieceMobility(const Position& pos, Square s, Bitboard whiteAttacks, Bitboard blackAttacks) {
+    const int piece = pos.mb[s];
     if (piece == EMPTY) return 0;
     Bitboard attacks = 0;
     switch (kindOf(piece)) {
         case KING: attacks = kingAttacks[s]; break;
-        case QUEEN: attacks = queenAttacks(s); break;
-        case BISHOP: attacks = bishopAttacks(s); break;
+        case QUEEN: attacks = queenAttacks(pos.board_desc, s); break;
+        case BISHOP: attacks = bishopAttacks(pos.board_desc, s); break;
         case KNIGHT: attacks = knightAttacks[s]; break;
-        case ROOK: attacks = rookAttacks(s); break;
+        case ROOK: attacks = rookAttacks(pos.board_desc, s); break;
         default: engineAssert(false, "false", "eval", 1553);
     }
-    return mobility(attacks, colorOf(piece), whiteAttacks, blackAttacks);
+    return mobility(pos, attacks, colorOf(piece), whiteAttacks, blackAttacks);
 }
 
 static consteval Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 // Trapped pieces and blocked rooks, read from the mailbox; each pattern counts once.
-int trapPatterns() {
-    auto on = [](int piece, Square s) { return mb[s] == piece; };
+int trapPatterns(const Position& pos) {
+    auto on = [&pos](int piece, Square s) { return pos.mb[s] == piece; };
     int v = 0;
     if ((on(WB, sq("a7")) || on(WB, sq("b8"))) && on(BP, sq("b6")) && on(BP, sq("c7"))) v -= 120;
     if ((on(WB, sq("h7")) || on(WB, sq("g8"))) && on(BP, sq("g6")) && on(BP, sq("f7"))) v -= 120;
@@ -213,10 +213,10 @@ int trapPatterns() {
 
 // The king's shelter before the pieces' closeness is charged: its own pawns beside it, and a
 // file on or next to it that the opponent's heavy pieces hold without a pawn of the opponent.
-static int kingSafetyStart(int colour, Square k) {
+static int kingSafetyStart(const Position& pos, int colour, Square k) {
     const int own = colour == WHITE ? 0 : 6, opp = 6 - own;
-    const Bitboard oppPawns = board_desc[WP + opp], oppHeavy = board_desc[WR + opp] | board_desc[WQ + opp];
-    int safety = 10 * popCount(board_desc[WP + own] & kingAttacks[k]) - 30;
+    const Bitboard oppPawns = pos.board_desc[WP + opp], oppHeavy = pos.board_desc[WR + opp] | pos.board_desc[WQ + opp];
+    int safety = 10 * popCount(pos.board_desc[WP + own] & kingAttacks[k]) - 30;
     for (const Bitboard f : {leftFile[k], rightFile[k], fileSet[k]}) {
         if (!(f & oppPawns) && (f & oppHeavy)) {
             safety -= 5;
@@ -245,9 +245,9 @@ template <int C>
 static constexpr Square fromWhite(Square s) { return C == WHITE ? s : s ^ 56; }
 
 template <int C>
-static inline void addQueens(PieceTerms& e) {
+static inline void addQueens(const Position& pos, PieceTerms& e) {
     const Square enemyKing = e.king[C ^ 1];
-    for (Bitboard b = board_desc[WQ + codeOffset<C>]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[WQ + codeOffset<C>]; b; b &= b - 1) {
         const Square s = bitScan(b);
         e.t += sign<C> * queenTable[fromWhite<C>(s)];
         e.kingSafety[C ^ 1] -= 2 * closeness[enemyKing][s];
@@ -256,14 +256,14 @@ static inline void addQueens(PieceTerms& e) {
 }
 
 template <int C>
-static inline void addRooks(PieceTerms& e) {
+static inline void addRooks(const Position& pos, PieceTerms& e) {
     const Square enemyKing = e.king[C ^ 1];
-    const Bitboard rooks = board_desc[WR + codeOffset<C>];
-    const Bitboard ownPawns = board_desc[WP + codeOffset<C>], allPawns = board_desc[WP] | board_desc[BP];
+    const Bitboard rooks = pos.board_desc[WR + codeOffset<C>];
+    const Bitboard ownPawns = pos.board_desc[WP + codeOffset<C>], allPawns = pos.board_desc[WP] | pos.board_desc[BP];
     for (Bitboard b = rooks; b; b &= b - 1) {
         const Square s = bitScan(b);
         e.t += sign<C> * rookTable[e.phase][fromWhite<C>(s)];
-        const int m = mobility(rookAttacks(s), C, e.whiteAttacks, e.blackAttacks);
+        const int m = mobility(pos, rookAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
         e.t = addScaled(e.t, sign<C> * rookMobility[m]);
         const Bitboard file = fileSet[s];
         const bool shared = (file & rooks & ~squareBit(s)) != 0;
@@ -277,14 +277,14 @@ static inline void addRooks(PieceTerms& e) {
 }
 
 template <int C>
-static inline void addBishops(PieceTerms& e) {
+static inline void addBishops(const Position& pos, PieceTerms& e) {
     const Square enemyKing = e.king[C ^ 1];
-    for (Bitboard b = board_desc[WB + codeOffset<C>]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[WB + codeOffset<C>]; b; b &= b - 1) {
         const Square s = bitScan(b);
         ++e.bishops[C];
         // the square weight 2.0 gives a whole number, so this step never rounds
         e.t += sign<C> * 2 * bishopTable[fromWhite<C>(s)];
-        const int m = mobility(bishopAttacks(s), C, e.whiteAttacks, e.blackAttacks);
+        const int m = mobility(pos, bishopAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
         e.t = addScaled(e.t, sign<C> * bishopMobility[m]);
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s] / 2;
         e.material[C] += MINOR_MATERIAL;
@@ -292,70 +292,70 @@ static inline void addBishops(PieceTerms& e) {
 }
 
 template <int C>
-static inline void addKnights(PieceTerms& e) {
+static inline void addKnights(const Position& pos, PieceTerms& e) {
     const Square enemyKing = e.king[C ^ 1];
     const int opp = codeOffset<C ^ 1>;
-    for (Bitboard b = board_desc[WN + codeOffset<C>]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[WN + codeOffset<C>]; b; b &= b - 1) {
         const Square s = bitScan(b);
         e.t += sign<C> * 2 * knightTable[fromWhite<C>(s)];
-        const int m = mobility(knightAttacks[s], C, e.whiteAttacks, e.blackAttacks);
+        const int m = mobility(pos, knightAttacks[s], C, e.whiteAttacks, e.blackAttacks);
         e.t = addScaled(e.t, sign<C> * knightMobility[m]);
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s];
         e.material[C] += MINOR_MATERIAL;
         const int outpost = knightOutpostTable[e.phase][fromWhite<C>(s)];
         const Bitboard mask = outpostMask[C][s];
-        if (outpost && (board_desc[WP + opp] & mask) == mask && !(bishopAttacks(s) & board_desc[WB + opp]) &&
-            !(knightAttacks[s] & board_desc[WN + opp]))
+        if (outpost && (pos.board_desc[WP + opp] & mask) == mask && !(bishopAttacks(pos.board_desc, s) & pos.board_desc[WB + opp]) &&
+            !(knightAttacks[s] & pos.board_desc[WN + opp]))
             e.t += sign<C> * outpost;
     }
 }
 
 // The charge for castling rights given up; a colour's castled bit (never set) would waive it.
-static int castlingCharge(int phase, int rights, int castledBit) {
-    if (castle_flags & castledBit) return 0;
-    const int held = popCount(castle_flags & rights);
+static int castlingCharge(const Position& pos, int phase, int rights, int castledBit) {
+    if (pos.castle_flags & castledBit) return 0;
+    const int held = popCount(pos.castle_flags & rights);
     return held == 0 ? noCastlingRight[phase] : held == 1 ? oneCastlingRight[phase] : 0;
 }
 
-int evaluate(int, int, Bitboard whiteAttacks, Bitboard blackAttacks) {
+int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAttacks, Bitboard blackAttacks) {
     if (whiteAttacks == ALL_ONES) {
-        whiteAttacks = attackMap(WHITE);
-        blackAttacks = attackMap(BLACK);
+        whiteAttacks = attackMap(pos, WHITE);
+        blackAttacks = attackMap(pos, BLACK);
     }
     PieceTerms e{};
-    e.phase = gamePhase();
+    e.phase = gamePhase(pos);
     e.whiteAttacks = whiteAttacks;
     e.blackAttacks = blackAttacks;
-    e.king[WHITE] = bitScan(board_desc[WK]);
-    e.king[BLACK] = bitScan(board_desc[BK]);
+    e.king[WHITE] = bitScan(pos.board_desc[WK]);
+    e.king[BLACK] = bitScan(pos.board_desc[BK]);
     const int p = e.phase;
-    const int base = pawnStructure(p) + material_balance + trapPatterns();
-    e.kingSafety[WHITE] = kingSafetyStart(WHITE, e.king[WHITE]);
-    e.kingSafety[BLACK] = kingSafetyStart(BLACK, e.king[BLACK]);
+    const int base = pawnStructure(pos, pawns, p) + pos.material_balance + trapPatterns(pos);
+    e.kingSafety[WHITE] = kingSafetyStart(pos, WHITE, e.king[WHITE]);
+    e.kingSafety[BLACK] = kingSafetyStart(pos, BLACK, e.king[BLACK]);
     e.t = kingTable[p][e.king[WHITE]] + base - kingTable[p][e.king[BLACK] ^ 56];
 
-    addQueens<WHITE>(e);
-    addQueens<BLACK>(e);
-    addRooks<WHITE>(e);
-    addRooks<BLACK>(e);
-    addBishops<WHITE>(e);
-    addBishops<BLACK>(e);
-    addKnights<WHITE>(e);
-    addKnights<BLACK>(e);
+    addQueens<WHITE>(pos, e);
+    addQueens<BLACK>(pos, e);
+    addRooks<WHITE>(pos, e);
+    addRooks<BLACK>(pos, e);
+    addBishops<WHITE>(pos, e);
+    addBishops<BLACK>(pos, e);
+    addKnights<WHITE>(pos, e);
+    addKnights<BLACK>(pos, e);
 
     // Minor pieces alone, without pawns, cannot win.
-    if (!(board_desc[WP] | board_desc[BP]) && e.material[WHITE] <= 399 && e.material[BLACK] <= 399) return 0;
+    if (!(pos.board_desc[WP] | pos.board_desc[BP]) && e.material[WHITE] <= 399 && e.material[BLACK] <= 399) return 0;
 
     int t = e.t;
     if (e.bishops[WHITE] >= 2) t += bishopPair[p];
     if (e.bishops[BLACK] >= 2) t -= bishopPair[p];
 
-    const int units = popCount(board_desc[All_idx] & ~(board_desc[WP] | board_desc[BP]));
+    const int units = popCount(pos.board_desc[All_idx] & ~(pos.board_desc[WP] | pos.board_desc[BP]));
     if (units > 5)
         t += (e.material[BLACK] * e.kingSafety[WHITE]) / 3300 - (e.material[WHITE] * e.kingSafety[BLACK]) / 3300;
 
-    t -= castlingCharge(p, W_K_CAS_BIT | W_Q_CAS_BIT, W_CASTLED_BIT);
-    t += castlingCharge(p, B_K_CAS_BIT | B_Q_CAS_BIT, B_CASTLED_BIT);
+    t -= castlingCharge(pos, p, W_K_CAS_BIT | W_Q_CAS_BIT, W_CASTLED_BIT);
+    t += castlingCharge(pos, p, B_K_CAS_BIT | B_Q_CAS_BIT, B_CASTLED_BIT);
 
-    return moving_side == WHITE ? t : -t;
+    return pos.moving_side == WHITE ? t : -t;
 }

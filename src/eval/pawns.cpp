@@ -6,14 +6,8 @@
 #include "board/assertion.h"
 #include "board/position.h"
 #include "board/random.h"
-#include "frontend/state.h"
 #include "movegen/attacks.h"
 
-PawnHashEntry* pawnHashTable = nullptr;
-std::uint32_t pawnHashEntryCount = 0;
-// Entry count minus one when the count is a power of two (the default), else 0: the index is
-// then a mask instead of a 64-bit division, with the same result.
-static std::uint64_t pawnHashMask = 0;
 
 Bitboard fileSet[64];
 Bitboard adjacentFiles[64];
@@ -75,38 +69,37 @@ void initPawnSets() {
     }
 }
 
-void allocatePawnHash() {
-    const std::uint32_t count = pawn_hash_entries;
-    if (pawnHashTable == nullptr || count != pawnHashEntryCount) {
-        std::free(pawnHashTable);
+void allocatePawnHash(PawnTable& pawns, std::uint32_t count) {
+    if (pawns.entries == nullptr || count != pawns.count) {
+        pawns.entries.reset();
         // An entry count of 0 leaves nothing to address: reported like a failed allocation.
-        pawnHashTable = count == 0 ? nullptr
-                                   : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count));
-        engineAssert(pawnHashTable != nullptr, "pawnHashTable != NULL", "eval", __LINE__);
-        pawnHashEntryCount = count;
-        pawnHashMask = (count & (count - 1)) == 0 ? count - 1 : 0;
+        pawns.entries.reset(count == 0 ? nullptr
+                                       : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count)));
+        engineAssert(pawns.entries != nullptr, "pawnHashTable != NULL", "eval", __LINE__);
+        pawns.count = count;
+        pawns.mask = (count & (count - 1)) == 0 ? count - 1 : 0;
     }
-    for (std::uint32_t i = 0; i < pawnHashEntryCount; ++i) pawnHashTable[i] = {~std::uint64_t{0}, 0};
+    for (std::uint32_t i = 0; i < pawns.count; ++i) pawns.entries[i] = {~std::uint64_t{0}, 0};
 }
 
-void clearPawnHashKeys() {
-    for (std::uint32_t i = 0; i < pawnHashEntryCount; ++i) pawnHashTable[i].key = 0;
+void clearPawnHashKeys(PawnTable& pawns) {
+    for (std::uint32_t i = 0; i < pawns.count; ++i) pawns.entries[i].key = 0;
 }
 
-std::uint64_t pawnKey(int phase) {
-    const Bitboard w = board_desc[WP], b = board_desc[BP];
+std::uint64_t pawnKey(const Position& pos, int phase) {
+    const Bitboard w = pos.board_desc[WP], b = pos.board_desc[BP];
     return pawnChunkKeys[w & 0xFFFF][0] ^ pawnChunkKeys[(w >> 16) & 0xFFFF][1] ^
            pawnChunkKeys[(w >> 32) & 0xFFFF][2] ^ pawnChunkKeys[w >> 48][3] ^
            pawnChunkKeys[b & 0xFFFF][4] ^ pawnChunkKeys[(b >> 16) & 0xFFFF][5] ^
            pawnChunkKeys[(b >> 32) & 0xFFFF][6] ^ pawnChunkKeys[b >> 48][7] ^ castleKeys[phase];
 }
 
-int pawnStructure(int p) {
-    const std::uint64_t k = pawnKey(p);
-    PawnHashEntry& entry = pawnHashTable[pawnHashMask ? k & pawnHashMask : k % pawnHashEntryCount];
+int pawnStructure(const Position& pos, PawnTable& pawns, int p) {
+    const std::uint64_t k = pawnKey(pos, p);
+    PawnHashEntry& entry = pawns.entries[pawns.mask ? k & pawns.mask : k % pawns.count];
     if (entry.key == k) return entry.score;
 
-    const Bitboard white = board_desc[WP], black = board_desc[BP];
+    const Bitboard white = pos.board_desc[WP], black = pos.board_desc[BP];
     int t = 0;
     for (Bitboard b = white; b; b &= b - 1) {
         const Square s = bitScan(b);

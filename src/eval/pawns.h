@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
+#include "board/position.h"
 #include "board/types.h"
 
 struct PawnHashEntry {
@@ -11,8 +14,17 @@ struct PawnHashEntry {
     std::int32_t score;
 };
 
-extern PawnHashEntry* pawnHashTable;
-extern std::uint32_t pawnHashEntryCount;
+// A search's pawn hash table: malloc'd entries, indexed by a mask when the count is a power of two.
+struct PawnTable {
+    struct Release {
+        void operator()(PawnHashEntry* entries) const { std::free(entries); }
+    };
+    std::unique_ptr<PawnHashEntry[], Release> entries;
+    std::uint32_t count = 0;
+    // Entry count minus one when the count is a power of two (the default), else 0: the index
+    // is then a mask instead of a 64-bit division, with the same result.
+    std::uint64_t mask = 0;
+};
 
 // Pawn square sets, built by initPawnSets.
 extern Bitboard fileSet[64];          // the eight squares of the square's file
@@ -34,7 +46,8 @@ constexpr SquareTable fromDisplay(const SquareTable& shown) {
 }
 
 void initPawnSets();                     // the sets above; run by initEval
-void allocatePawnHash();                 // pawn_hash_entries entries, keys all-ones
-void clearPawnHashKeys();                // every key to 0 ("new", "bench")
-std::uint64_t pawnKey(int phase);
-int pawnStructure(int phase);            // White-minus-Black pawn score, cached
+// Gives the table that many entries (a new allocation only when the count changes), keys all-ones.
+void allocatePawnHash(PawnTable& pawns, std::uint32_t entries);
+void clearPawnHashKeys(PawnTable& pawns);  // every key to 0 ("new", "bench")
+std::uint64_t pawnKey(const Position& pos, int phase);
+int pawnStructure(const Position& pos, PawnTable& pawns, int phase);  // White-minus-Black pawn score, cached

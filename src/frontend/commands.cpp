@@ -1,16 +1,11 @@
 #include "frontend/commands.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <optional>
 
 #include "board/fen.h"
 #include "board/output.h"
 #include "frontend/diagnostics.h"
 #include "frontend/protocol.h"
-#include "frontend/state.h"
 #include "search/background.h"
 
 namespace {
@@ -68,60 +63,44 @@ constexpr std::array<Command, 36> commandTable{{
     {"exit", P, false, false, handleExit},
 }};
 
-std::optional<std::string> restartLine;
-
 bool matches(const Command& command, std::string_view line) {
     return command.match == Match::EXACT ? line == command.literal : startsWith(command.literal, line);
 }
 
 // Runs one handler; a running analysis is stopped around it and resumed on the new position.
-void run(const Command& command, std::string_view line) {
-    if (command.needsEngine && initPending) initialiseEngine();
+void run(Engine& engine, const Command& command, std::string_view line) {
+    if (command.needsEngine && engine.initPending) initialiseEngine(engine);
     const CommandLine argument{line, line.substr(command.literal.size())};
-    if (!(command.pausesAnalysis && analyzeMode)) {
-        command.handler(argument);
+    if (!(command.pausesAnalysis && engine.analyzeMode)) {
+        command.handler(engine, argument);
         return;
     }
-    stopBackgroundSearch();
-    command.handler(argument);
-    if (analyzeMode) startBackgroundSearch();
+    stopBackgroundSearch(engine.search);
+    command.handler(engine, argument);
+    if (engine.analyzeMode) startAnalysis(engine);
 }
 
 }  // namespace
 
-std::string readCommandLine() {
-    std::string line;
-    if (!std::getline(std::cin, line)) endProcess();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-void dispatch(std::string line) {
+void dispatch(Engine& engine, std::string line) {
     std::size_t entry = 0;
     while (entry < commandTable.size()) {
         if (matches(commandTable[entry], line)) {
-            run(commandTable[entry], line);
-            if (restartLine) {
-                line = std::move(*restartLine);
-                restartLine.reset();
+            run(engine, commandTable[entry], line);
+            if (engine.restartLine) {
+                line = std::move(*engine.restartLine);
+                engine.restartLine.reset();
                 entry = 0;
                 continue;
             }
         }
         ++entry;
     }
-    if (!xboardMode)
+    if (!engine.xboardMode)
         printLine("This program is not meant to be run directly. It is a \"chess engine\" without a user "
                   "interface. Please run it with an xboard compatible interface (eg. WinBoard or XBoard).");
 }
 
-void restartDispatchWith(std::string line) { restartLine = std::move(line); }
-
-void commandLoop() {
-    while (true) dispatch(readCommandLine());
-}
-
-void endProcess() {
-    std::fflush(stdout);
-    std::_Exit(0);
+void commandLoop(Engine& engine) {
+    while (true) dispatch(engine, readCommandLine());
 }

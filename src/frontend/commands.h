@@ -1,25 +1,15 @@
-// The command loop: the 36-entry command table, its dispatch, and reading input lines.
+// The command loop: the 36-entry command table and its dispatch.
 #pragma once
 
 #include <string>
-#include <string_view>
 
-// A line as a handler sees it: the whole line and the part after the command's literal.
-struct CommandLine {
-    std::string_view line;
-    std::string_view rest;
-};
+#include "frontend/input.h"
+#include "frontend/state.h"
 
-using CommandHandler = void (*)(const CommandLine& command);
+using CommandHandler = void (*)(Engine& engine, const CommandLine& command);
 
-// Reads the next input line without its line end (a trailing carriage return is dropped too);
-// the end of input ends the process with status 0.
-std::string readCommandLine();
 // Tests the line against every entry in order and runs each that matches, then the
-// end-of-line step.
-void dispatch(std::string line);
-// Makes the running dispatch start again from entry 1 with this line once the current
-// handler returns (the pondering step hands over the line that ended it).
-void restartDispatchWith(std::string line);
-[[noreturn]] void commandLoop();        // reads and dispatches lines until the process ends
-[[noreturn]] void endProcess();         // flushes output and ends at once with status 0
+// end-of-line step. A pondering step inside a handler may hand over the line that ended it
+// (engine.restartLine): the dispatch then starts again from entry 1 with that line.
+void dispatch(Engine& engine, std::string line);
+[[noreturn]] void commandLoop(Engine& engine);  // reads and dispatches lines until the process ends

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "board/fen.h"
 #include "board/output.h"
-#include "frontend/state.h"
 
 namespace {
 
@@ -28,79 +28,38 @@ bool consideredLine(const char* line) {
 }
 
 // Values the engine cannot work with are refused at start-up: table sizes beyond what their
-// entry counts hold, and a negative null-move reduction, whose null-move searches would go
-// deeper than the node they start from, so that even the first iteration never ends.
-int checkedSetting(const char* key, int n, int least, int largest = INT_MAX) {
-    if (n < least || n > largest) {
-        std::fflush(stdout);
-        if (largest == INT_MAX)
-            std::fprintf(stderr, "Error: config option %s must be at least %d.\n", key, least);
-        else
-            std::fprintf(stderr, "Error: config option %s must be at least %d and at most %d.\n", key, least, largest);
-        std::fflush(stderr);
-        std::exit(1);
-    }
-    return n;
+// entry counts hold, and the settings whose table entry gives bounds for other reasons.
+int checkedValue(const Setting& setting, int n) {
+    if (n >= setting.minimum && n <= setting.maximum) return n;
+    std::fflush(stdout);
+    const std::string key(setting.key);
+    if (setting.maximum == NO_MOST)
+        std::fprintf(stderr, "Error: config option %s must be at least %d.\n", key.c_str(), setting.minimum);
+    else
+        std::fprintf(stderr, "Error: config option %s must be at least %d and at most %d.\n", key.c_str(),
+                     setting.minimum, setting.maximum);
+    std::fflush(stderr);
+    std::exit(1);
 }
 
-const char* onOff(bool flag, const char* on, const char* off) { return flag ? on : off; }
-
-// Applies one known key and prints its message; false when the key is unknown.
-bool applySetting(std::string_view key, int n, bool& ignoreUnknown) {
-    if (key == "hash_size") {
-        hash_size = checkedSetting("hash_size", n, 1, MAX_HASH_SIZE);
-        printfLine("transposition table size set to %dMB.", hash_size);
-    } else if (key == "pawn_hash_size") {
-        pawn_hash_entries = static_cast<std::uint32_t>(checkedSetting("pawn_hash_size", n, 1, MAX_PAWN_HASH_SIZE)) * 65536u;
-        printfLine("pawn hash table size set to %dMB.", n);
-    } else if (key == "ponder") {
-        ponderEnabled = n != 0;
-        printLine(onOff(ponderEnabled, "pondering enabled.", "pondering disabled."));
-    } else if (key == "resign") {
-        resign_threshold = n == INT_MIN ? INT_MIN : -std::abs(n);
-        printfLine("resign threshold set to: %d.", resign_threshold);
-    } else if (key == "ignore_unknown_options") {
-        ignoreUnknown = n != 0;
-        printfLine("ignore unknown options set to %d", ignoreUnknown ? 1 : 0);
-    } else if (key == "use_tabs_in_post") {
-        use_tabs_in_post = n != 0;
-        printLine(onOff(use_tabs_in_post, "tabs in thinking output enabled.", "tabs in thinking output disabled."));
-    } else if (key == "resign_depth") {
-        resign_depth = n;
-        printfLine("resign depth set to %d.", n);
-    } else if (key == "resign_count") {
-        resign_count = n;
-        printfLine("resign count set to %d.", n);
-    } else if (key == "R_null_move") {
-        R_null_move = checkedSetting("R_null_move", n, 0);
-        printfLine("R (null move reduction) set to %d.", n);
-    } else if (key == "delay_init") {
-        delay_init = n != 0;
-        printfLine("delay initialization set to %d.", delay_init ? 1 : 0);
-    } else if (key == "out_of_book_moves") {
-        out_of_book_moves = n;
-        printfLine("out of book moves that get extra time set to %d.", n);
-    } else if (key == "fail_low_threshold") {
-        fail_low_threshold = n;
-        printfLine("fail_low_threshold set to %d.", n);
-    } else if (key == "easy_move_delta") {
-        easy_move_delta = n;
-        printfLine("easy_move_delta set to %d.", n);
-    } else {
-        return false;
-    }
-    return true;
+// Stores one setting and prints its message.
+void applySetting(Settings& settings, const Setting& setting, int n) {
+    const int value = storedValue(setting, checkedValue(setting, n));
+    settings.values[&setting - settingTable.data()] = value;
+    if (setting.kind == SettingKind::ON_OFF)
+        printLine(value ? setting.message : setting.offMessage);
+    else
+        printfLine(setting.message, setting.kind == SettingKind::NUMBER ? n : value);
 }
 
 }  // namespace
 
-void readConfig() {
+void readConfig(Settings& settings) {
     std::FILE* file = std::fopen(configFileName.c_str(), "r");
     if (!file) {
         printLine("WARNING: no config file found. Running with default settings.");
         return;
     }
-    bool ignoreUnknown = false;
     // A line longer than the buffer arrives in pieces; each piece is read as a line of its own.
     char line[LINE_BUFFER];
     while (std::fgets(line, sizeof line, file)) {
@@ -108,8 +67,11 @@ void readConfig() {
         char key[LINE_BUFFER], value[LINE_BUFFER];
         if (std::sscanf(line, "%255s = %255s", key, value) < 2)
             fatal("Error parsing this line in config file: %s", line);
-        if (applySetting(key, readLenientInt(value), ignoreUnknown)) continue;
-        if (!ignoreUnknown) fatal("Error: config option %s not recognized.\n", key);
+        if (const Setting* setting = findSetting(key)) {
+            applySetting(settings, *setting, readLenientInt(value));
+            continue;
+        }
+        if (!settings[IGNORE_UNKNOWN_OPTIONS]) fatal("Error: config option %s not recognized.\n", key);
         printfLine("Warning: config option %s not recognized.", key);
     }
     std::fclose(file);

@@ -15,16 +15,12 @@
 #include "eval/pawns.h"
 #include "eval/see.h"
 #include "frontend/protocol.h"
-#include "frontend/state.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
 #include "search/background.h"
 #include "search/clock.h"
-#include "search/ordering.h"
-#include "search/search.h"
-#include "search/ttable.h"
 
 namespace {
 
@@ -35,95 +31,94 @@ std::int64_t nowMicroseconds() {
 
 }  // namespace
 
-void handlePrintboard(const CommandLine&) {
-    checkConsistency();
-    printBoard();
+void handlePrintboard(Engine& engine, const CommandLine&) {
+    checkConsistency(engine.pos);
+    printBoard(engine.pos);
 }
 
-void handleTestUnderAtk(const CommandLine&) {
-    const int attacker = moving_side ^ 1;
+void handleTestUnderAtk(Engine& engine, const CommandLine&) {
+    const int attacker = engine.pos.moving_side ^ 1;
     printLine(std::string("Squares under attack by ") + (attacker == WHITE ? "WHITE" : "BLACK") + ":");
     for (int rank = 7; rank >= 0; --rank) {
         std::string row;
         for (int file = 0; file < 8; ++file) {
             const Square s = makeSquare(file, rank);
-            row += colorOf(mb[s]) != attacker && isAttacked(s) ? 'x' : '.';
+            row += colorOf(engine.pos.mb[s]) != attacker && isAttacked(engine.pos, s) ? 'x' : '.';
         }
         printLine(row);
     }
 }
 
-void handlePerft(const CommandLine& command) {
+void handlePerft(Engine& engine, const CommandLine& command) {
     const int depth = std::max(readLenientInt(command.rest), 0);
     const std::int64_t t0 = nowMicroseconds();
-    const std::uint64_t nodes = perft(depth);
+    const std::uint64_t nodes = perft(engine.pos, depth);
     const std::int64_t t1 = nowMicroseconds();
     const double secs = double(t1 - t0) / 1000000;
     printLine(std::to_string(nodes) + " time: " + formatDouble(secs) + " secs. " +
               formatDouble(double(nodes) / secs) + " moves per sec.");
 }
 
-void handleDivide(const CommandLine& command) {
+void handleDivide(Engine& engine, const CommandLine& command) {
     const int depth = readLenientInt(command.rest);
     std::vector<Move> moves;
     int counted = 0;
-    if (depth >= 1 && generateMoveVector(moves)) {
+    if (depth >= 1 && generateMoveVector(engine.pos, moves)) {
         for (const Move move : moves) {
-            makeMove(move);
-            const auto paths = static_cast<std::int32_t>(perft(depth - 1));
+            makeMove(engine.pos, move);
+            const auto paths = static_cast<std::int32_t>(perft(engine.pos, depth - 1));
             if (paths != 0) {
                 printLine(moveToString(move) + ": " + std::to_string(paths));
                 ++counted;
             }
-            unmakeMove();
+            unmakeMove(engine.pos);
         }
     }
     printLine("Done. NumMoves: " + std::to_string(counted));
 }
 
-void handlePrintbb(const CommandLine& command) {
+void handlePrintbb(Engine& engine, const CommandLine& command) {
     const int layer = readLenientInt(command.rest);
-    if (layer >= 0 && layer < LAYER_COUNT) printbb(board_desc[layer]);
+    if (layer >= 0 && layer < LAYER_COUNT) printbb(engine.pos.board_desc[layer]);
 }
 
-void handleCheck(const CommandLine&) { checkConsistency(); }
+void handleCheck(Engine& engine, const CommandLine&) { checkConsistency(engine.pos); }
 
-void handleGetreadings(const CommandLine&) {
-    printLine("White clock: " + formatDouble(clockRemaining(*whiteClock)));
-    printLine("Black clock: " + formatDouble(clockRemaining(*blackClock)));
+void handleGetreadings(Engine& engine, const CommandLine&) {
+    printLine("White clock: " + formatDouble(clockRemaining(*engine.clocks.whiteClock)));
+    printLine("Black clock: " + formatDouble(clockRemaining(*engine.clocks.blackClock)));
 }
 
-void handleEval(const CommandLine&) {
-    printfLine("static eval: %d", evaluate(-99999, 99999, ALL_ONES, ALL_ONES));
+void handleEval(Engine& engine, const CommandLine&) {
+    printfLine("static eval: %d", evaluate(engine.pos, engine.search.pawns, -99999, 99999, ALL_ONES, ALL_ONES));
 }
 
-void handleSee(const CommandLine& command) {
-    printfLine("%d", seeCommandValue(readLenientInt(command.rest)));
+void handleSee(Engine& engine, const CommandLine& command) {
+    printfLine("%d", seeCommandValue(engine.pos, readLenientInt(command.rest)));
 }
 
-void handleBench(const CommandLine&) {
+void handleBench(Engine& engine, const CommandLine&) {
     printLine("Starting benchmark.");
-    benchMode = true;
-    const bool posting = postThinking;
-    postThinking = false;
-    ttClear();
-    clearKillers();
-    clearPawnHashKeys();
+    const bool posting = engine.search.postThinking;
+    engine.search.postThinking = false;
+    ttClear(engine.tt);
+    clearKillers(engine.search.killerMoves);
+    clearPawnHashKeys(engine.search.pawns);
     const double t0 = nowSeconds();
     double total = 0.0;
     for (const char* fen : benchPositions) {
         printLine(std::string("Analyzing position: ") + fen);
-        setBoardFromFEN(fen);
-        startBackgroundSearch();
-        waitBackgroundSearch();
-        total += double(nodeCount);
+        setBoardFromFEN(engine.pos, fen);
+        engine.playing = false;
+        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{engine.analyzeMode, true});
+        waitBackgroundSearch(engine.search);
+        total += double(engine.search.nodeCount);
     }
     const double secs = nowSeconds() - t0;
     printLine("Benchmark completed. Took " + formatDouble(secs) + " seconds. Nodes searched: " +
               formatDouble(total) + ". NPS: " + formatDouble(total / secs));
-    benchMode = false;
-    postThinking = posting;
-    markGameStart();  // the board holds the last benchmark position
+    engine.search.postThinking = posting;
+    markGameStart(engine);  // the board holds the last benchmark position
 }
 
-void handleTmp(const CommandLine&) { printbb(attackMap(WHITE)); }
+void handleTmp(Engine& engine, const CommandLine&) { printbb(attackMap(engine.pos, WHITE)); }

@@ -2,16 +2,17 @@
 // check, perft and divide, the evaluation and exchange values, the clocks and the benchmark.
 #pragma once
 
-#include "frontend/commands.h"
+#include "frontend/input.h"
+#include "frontend/state.h"
 
-void handlePrintboard(const CommandLine& command);
-void handleTestUnderAtk(const CommandLine& command);
-void handlePerft(const CommandLine& command);
-void handleDivide(const CommandLine& command);
-void handlePrintbb(const CommandLine& command);
-void handleCheck(const CommandLine& command);
-void handleGetreadings(const CommandLine& command);
-void handleEval(const CommandLine& command);
-void handleSee(const CommandLine& command);
-void handleBench(const CommandLine& command);
-void handleTmp(const CommandLine& command);
+void handlePrintboard(Engine& engine, const CommandLine& command);
+void handleTestUnderAtk(Engine& engine, const CommandLine& command);
+void handlePerft(Engine& engine, const CommandLine& command);
+void handleDivide(Engine& engine, const CommandLine& command);
+void handlePrintbb(Engine& engine, const CommandLine& command);
+void handleCheck(Engine& engine, const CommandLine& command);
+void handleGetreadings(Engine& engine, const CommandLine& command);
+void handleEval(Engine& engine, const CommandLine& command);
+void handleSee(Engine& engine, const CommandLine& command);
+void handleBench(Engine& engine, const CommandLine& command);
+void handleTmp(Engine& engine, const CommandLine& command);

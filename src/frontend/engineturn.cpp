@@ -9,15 +9,13 @@
 #include "board/makemove.h"
 #include "board/output.h"
 #include "board/position.h"
-#include "frontend/commands.h"
-#include "frontend/state.h"
+#include "book/book.h"
+#include "frontend/input.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
 #include "search/background.h"
 #include "search/clock.h"
-#include "search/ordering.h"
-#include "search/search.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
@@ -25,19 +23,13 @@ namespace {
 
 // Occurrences of the current key among the positions 1 to num_halfmoves + 1 plies back, as
 // far as the given number of history keys reaches; counting stops at the limit.
-int earlierOccurrences(int limit, std::size_t keys) {
-    // A set-up position may carry any counter, negative or near the int limit.
-    const long long window = std::max(num_halfmoves + 1LL, 0LL);
-    const std::size_t back = std::min<std::size_t>(std::size_t(window), keys);
-    int count = 0;
-    for (std::size_t i = 0; i < back && count < limit; ++i)
-        if (hash_stack.top(i) == hash) ++count;
-    return count;
+int earlierOccurrences(const Position& pos, int limit, std::size_t keys) {
+    return keyOccurrences(pos, reversibleWindow(pos, keys), limit);
 }
 
-void announceDraw(const char* line) {
+void announceDraw(Engine& engine, const char* line) {
     printLine(line);
-    if (icsMode) printLine("tellics draw");
+    if (engine.search.icsMode) printLine("tellics draw");
 }
 
 // A lone minor piece cannot mate a bare king. Two knights can (with the defender's help), so
@@ -53,64 +45,102 @@ bool bare(const std::array<int, 12>& count, int offset) {
                count[offset + PAWN] == 0;
 }
 
-void ponderUntilNextLine() {
-    startBackgroundSearch();
+void ponderUntilNextLine(Engine& engine) {
+    startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{engine.analyzeMode, false});
     std::string line = readCommandLine();
-    stopBackgroundSearch();
-    restartDispatchWith(std::move(line));
+    stopBackgroundSearch(engine.search);
+    engine.restartLine = std::move(line);
+}
+
+// Lines scores below the resign threshold; after resign_count of them in a row, resigns.
+void resignationCount(Engine& engine, int lastScore) {
+    if (lastScore >= engine.settings[RESIGN]) {
+        engine.lowScoreCount = 0;
+        return;
+    }
+    ++engine.lowScoreCount;
+    if (engine.lowScoreCount >= engine.settings[RESIGN_COUNT]) {
+        printLine("resign");
+        engine.resigned = true;
+    }
+    printLine(std::to_string(engine.lowScoreCount) + " " + std::to_string(engine.settings[RESIGN_COUNT]));
 }
 
 }  // namespace
 
-void engineMove() {
-    // A finished game (a "go" after mate or stalemate) has no move to play.
-    if (gameEnded()) return;
-    stopSearch = false;
-    // A position met before would find its own draw score in the table.
-    if (earlierOccurrences(1, hash_stack.size()) > 0) ttClear();
-    const Move move = think();
-    clearKillers();
-    if (drawTest()) return;
-    if (resigned) return;
-    printLine("move " + moveToString(move));
-    Clock& own = clockOf(engineColor);
-    clockMoveDone(own);
-    clockStop(own);
-    clockStart(clockOf(engineColor ^ 1));
-    makeMove(move);
-    lastEngineMoveTime = nowSeconds();
-    if (drawTest()) return;
-    if (gameEnded()) announceResult();
-    insufficientMaterial();
+Move chooseMove(Engine& engine) {
+    // 1. book
+    const Move bookMove = probeBook(engine.book, engine.pos);
+    if (bookMove != NO_MOVE) {
+        printLine("(book move)");
+        return bookMove;
+    }
+    // 2.
+    ++engine.movesOutOfBook;
+    // 3. a forced move is played at once
+    MoveList legal;
+    legalMoves(engine.pos, legal);
+    if (legal.count == 1) return legal.moves[0];
+    // 4.
+    allocateTime(engine.search, clockOf(engine.clocks, engine.engineColor), engine.settings[OUT_OF_BOOK_MOVES],
+                 engine.movesOutOfBook);
+    // 5.-10.
+    const ThinkResult result = think(engine.search, engine.pos, legal);
+    // 11.
+    resignationCount(engine, result.score);
+    return result.move;
 }
 
-bool drawTest() {
+void engineMove(Engine& engine) {
+    // A finished game (a "go" after mate or stalemate) has no move to play.
+    if (gameEnded(engine.pos)) return;
+    engine.search.stopSearch = false;
+    // A position met before would find its own draw score in the table.
+    if (earlierOccurrences(engine.pos, 1, engine.pos.hash_stack.size()) > 0) ttClear(engine.tt);
+    const Move move = chooseMove(engine);
+    clearKillers(engine.search.killerMoves);
+    if (drawTest(engine)) return;
+    if (engine.resigned) return;
+    printLine("move " + moveToString(move));
+    Clock& own = clockOf(engine.clocks, engine.engineColor);
+    clockMoveDone(own);
+    clockStop(own);
+    clockStart(clockOf(engine.clocks, engine.engineColor ^ 1));
+    makeMove(engine.pos, move);
+    engine.lastEngineMoveTime = nowSeconds();
+    if (drawTest(engine)) return;
+    if (gameEnded(engine.pos)) announceResult(engine);
+    insufficientMaterial(engine);
+}
+
+bool drawTest(Engine& engine) {
     // Only this game's positions count: keys from before its set-up are another game's.
-    const std::size_t keysOfThisGame = hash_stack.size() - std::min(gameHistoryStart, hash_stack.size());
-    if (earlierOccurrences(2, keysOfThisGame) == 2) {
-        announceDraw("1/2-1/2 {Draw by repetition}");
+    const std::size_t keys = engine.pos.hash_stack.size();
+    const std::size_t keysOfThisGame = keys - std::min(engine.gameHistoryStart, keys);
+    if (earlierOccurrences(engine.pos, 2, keysOfThisGame) == 2) {
+        announceDraw(engine, "1/2-1/2 {Draw by repetition}");
         return true;
     }
-    if (num_halfmoves > 100) {
-        announceDraw("1/2-1/2 {Draw by 50-move-rule}");
+    if (engine.pos.num_halfmoves > 100) {
+        announceDraw(engine, "1/2-1/2 {Draw by 50-move-rule}");
         return true;
     }
     return false;
 }
 
-void announceResult() {
-    engineAssert(gameEnded(), "gameEnded()", "misc", __LINE__);
-    const bool white = moving_side == WHITE;
-    const Square king = bitScan(board_desc[white ? WK : BK]);
-    if (!isAttacked(king))
+void announceResult(Engine& engine) {
+    engineAssert(gameEnded(engine.pos), "gameEnded()", "misc", __LINE__);
+    const bool white = engine.pos.moving_side == WHITE;
+    const Square king = bitScan(engine.pos.board_desc[white ? WK : BK]);
+    if (!isAttacked(engine.pos, king))
         printLine("1/2-1/2 {Stalemate}");
     else
         printLine(white ? "0-1 {Black mates}" : "1-0 {White mates}");
 }
 
-bool insufficientMaterial() {
+bool insufficientMaterial(Engine& engine) {
     std::array<int, 12> count{};
-    for (const std::uint8_t piece : mb)
+    for (const std::uint8_t piece : engine.pos.mb)
         if (piece < 12) ++count[piece];
     const int white = 0, black = 6;
     const bool drawn = (bare(count, white) && bare(count, black)) ||
@@ -120,9 +150,9 @@ bool insufficientMaterial() {
     return drawn;
 }
 
-void replyToOpponentMove() {
-    if (insufficientMaterial()) return;
-    engineMove();
-    if (gameEnded()) return;
-    if (ponderEnabled) ponderUntilNextLine();
+void replyToOpponentMove(Engine& engine) {
+    if (insufficientMaterial(engine)) return;
+    engineMove(engine);
+    if (gameEnded(engine.pos)) return;
+    if (engine.ponderEnabled) ponderUntilNextLine(engine);
 }

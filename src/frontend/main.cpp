@@ -8,10 +8,14 @@
 #include "frontend/state.h"
 
 int main() {
-    readConfig();
+    Settings settings;
+    readConfig(settings);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::cout.setf(std::ios::unitbuf);
-    if (!delay_init) initialiseEngine();
-    xboardMode = false;
-    commandLoop();
+    // Never destroyed: the process ends by _Exit or exit, and no destructor may run while the
+    // background thread still searches.
+    Engine& engine = *new Engine(settings);
+    if (!engine.settings[DELAY_INIT]) initialiseEngine(engine);
+    engine.xboardMode = false;
+    commandLoop(engine);
 }

@@ -13,13 +13,11 @@
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "frontend/engineturn.h"
-#include "frontend/state.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
 #include "search/background.h"
 #include "search/clock.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 namespace {
@@ -29,201 +27,209 @@ const std::string engineVersion = "08-16";
 // Colours are 1 for white and 0 for black.
 int otherColour(int colour) { return colour ^ 1; }
 
-void replaceClocks(int seconds) {
-    whiteClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
-    blackClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
+void replaceClocks(Engine& engine, int seconds) {
+    engine.clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
+    engine.clocks.blackClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
 }
 
-void analysisMove(std::string_view text) {
-    const Move move = parseMove(text);
+void analysisMove(Engine& engine, std::string_view text) {
+    const Move move = parseMove(engine.pos, text);
     if (move == NO_MOVE)
         printLine("Illegal move: " + std::string(text));
     else
-        makeMove(move);
-    engineColor = moving_side;
+        makeMove(engine.pos, move);
+    engine.engineColor = engine.pos.moving_side;
 }
 
-void opponentMove(const CommandLine& command) {
-    if (!playing) {
-        opponentColor = moving_side;
-        engineColor = otherColour(moving_side);
-        if (!forceMode) playing = true;
+void opponentMove(Engine& engine, const CommandLine& command) {
+    if (!engine.playing) {
+        engine.opponentColor = engine.pos.moving_side;
+        engine.engineColor = otherColour(engine.pos.moving_side);
+        if (!engine.forceMode) engine.playing = true;
     }
-    if (moving_side != opponentColor) {
+    if (engine.pos.moving_side != engine.opponentColor) {
         printLine("Error (not in turn): " + std::string(command.line));
         return;
     }
-    const Move move = parseMove(command.rest);
+    const Move move = parseMove(engine.pos, command.rest);
     if (move == NO_MOVE) {
         printLine("Illegal move: " + std::string(command.rest));
         return;
     }
-    makeMove(move);
-    clockMoveDone(clockOf(opponentColor));
-    clockStop(clockOf(opponentColor));
-    clockStart(clockOf(engineColor));
-    if (gameEnded()) {
-        announceResult();
+    makeMove(engine.pos, move);
+    clockMoveDone(clockOf(engine.clocks, engine.opponentColor));
+    clockStop(clockOf(engine.clocks, engine.opponentColor));
+    clockStart(clockOf(engine.clocks, engine.engineColor));
+    if (gameEnded(engine.pos)) {
+        announceResult(engine);
         return;
     }
-    if (playing) replyToOpponentMove();
+    if (engine.playing) replyToOpponentMove(engine);
 }
 
 }  // namespace
 
-void engineInit() {
-    initTables();
-    ttAllocate();
-    loadBook();
-    initEval();
-    allocatePawnHash();
+void initProcessTables() {
+    static const bool built = (initTables(), initEval(), true);
+    (void)built;
 }
 
-void createDefaultClocks() { replaceClocks(5); }
-
-void initialiseEngine() {
-    engineInit();
-    initPending = false;
-    newGame();
-    createDefaultClocks();
+void engineInit(Engine& engine) {
+    initProcessTables();
+    ttAllocate(engine.tt, engine.settings[HASH_SIZE]);
+    loadBook(engine.book);
+    allocatePawnHash(engine.search.pawns,
+                     static_cast<std::uint32_t>(engine.settings[PAWN_HASH_SIZE]) * PAWN_ENTRIES_PER_MEGABYTE);
 }
 
-void markGameStart() {
+void startAnalysis(Engine& engine) { startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, false}); }
+
+void createDefaultClocks(Engine& engine) { replaceClocks(engine, 5); }
+
+void initialiseEngine(Engine& engine) {
+    engineInit(engine);
+    engine.initPending = false;
+    newGame(engine);
+    createDefaultClocks(engine);
+}
+
+void markGameStart(Engine& engine) {
     // Only the game just ended stays reachable (an "undo" that crossed a "new" takes back its
     // last move); older games would make the stacks grow through days of play.
-    forgetOldestHistory(gameHistoryStart);
-    gameHistoryStart = hash_stack.size();
+    forgetOldestHistory(engine.pos, engine.gameHistoryStart);
+    engine.gameHistoryStart = engine.pos.hash_stack.size();
 }
 
-void takeBackMove() {
-    unmakeMove();
-    gameHistoryStart = std::min(gameHistoryStart, hash_stack.size());
+void takeBackMove(Engine& engine) {
+    unmakeMove(engine.pos);
+    engine.gameHistoryStart = std::min(engine.gameHistoryStart, engine.pos.hash_stack.size());
     // The saved copies are of the position before the move, whose side to move is the mover's;
     // only across a set-up that put the other side to move does flipping the side miss it, and
     // then the restored key no longer matches.
-    if (computeHash() != hash) {
-        moving_side ^= 1;
-        num_fullmoves += moving_side == WHITE ? 1 : -1;
+    if (computeHash(engine.pos) != engine.pos.hash) {
+        engine.pos.moving_side ^= 1;
+        engine.pos.num_fullmoves += engine.pos.moving_side == WHITE ? 1 : -1;
     }
 }
 
-void newGame() {
-    setInitialPosition();
-    markGameStart();
-    ttClear();
-    clearPawnHashKeys();
-    playing = false;
-    resigned = false;
-    forceMode = false;
-    if (!lastLevelCommand.empty()) parseLevel(lastLevelCommand);
-    checkConsistency();
-    movesOutOfBook = 0;
-    lowScoreCount = 0;
+void newGame(Engine& engine) {
+    setInitialPosition(engine.pos);
+    markGameStart(engine);
+    ttClear(engine.tt);
+    clearPawnHashKeys(engine.search.pawns);
+    engine.playing = false;
+    engine.resigned = false;
+    engine.forceMode = false;
+    if (!engine.lastLevelCommand.empty()) parseLevel(engine.clocks, engine.lastLevelCommand);
+    checkConsistency(engine.pos);
+    engine.movesOutOfBook = 0;
+    engine.lowScoreCount = 0;
     // A "new" this soon after the engine's move crossed it in the pipe: the interface's next
     // "undo" was meant for the old game.
-    if (nowSeconds() - lastEngineMoveTime < 0.1) ignoreNextUndo = true;
+    if (nowSeconds() - engine.lastEngineMoveTime < 0.1) engine.ignoreNextUndo = true;
 }
 
-void handleXboard(const CommandLine&) {
+void handleXboard(Engine& engine, const CommandLine&) {
     printLine("");
-    xboardMode = true;
+    engine.xboardMode = true;
 }
 
-void handleProtover(const CommandLine& command) {
+void handleProtover(Engine& engine, const CommandLine& command) {
     if (command.rest.empty() || command.rest[0] <= '1') return;
     printLine("feature myname=\"" + engineName + " " + engineVersion + " 64-bit\"" + featureString);
-    if (initPending) initialiseEngine();
+    if (engine.initPending) initialiseEngine(engine);
     printLine("feature done=1");
 }
 
-void handleIcs(const CommandLine&) { icsMode = true; }
+void handleIcs(Engine& engine, const CommandLine&) { engine.search.icsMode = true; }
 
-void handleNew(const CommandLine&) { newGame(); }
+void handleNew(Engine& engine, const CommandLine&) { newGame(engine); }
 
-void handleVariant(const CommandLine& command) {
+void handleVariant(Engine&, const CommandLine& command) {
     if (command.line != "variant normal") printLine("Error (variant not supported): " + std::string(command.line));
 }
 
-void handleQuit(const CommandLine&) { endProcess(); }
+void handleQuit(Engine&, const CommandLine&) { endProcess(); }
 
-void handleForce(const CommandLine&) {
-    clockStop(*whiteClock);
-    clockStop(*blackClock);
-    forceMode = true;
-    playing = false;
+void handleForce(Engine& engine, const CommandLine&) {
+    clockStop(*engine.clocks.whiteClock);
+    clockStop(*engine.clocks.blackClock);
+    engine.forceMode = true;
+    engine.playing = false;
 }
 
-void handleGo(const CommandLine&) {
-    engineColor = moving_side;
-    opponentColor = otherColour(moving_side);
-    playing = true;
-    forceMode = false;
-    clockStart(clockOf(engineColor));
-    engineMove();
+void handleGo(Engine& engine, const CommandLine&) {
+    engine.engineColor = engine.pos.moving_side;
+    engine.opponentColor = otherColour(engine.pos.moving_side);
+    engine.playing = true;
+    engine.forceMode = false;
+    clockStart(clockOf(engine.clocks, engine.engineColor));
+    engineMove(engine);
 }
 
-void handleLevel(const CommandLine& command) {
-    parseLevel(command.line);
-    lastLevelCommand = std::string(command.line);
+void handleLevel(Engine& engine, const CommandLine& command) {
+    parseLevel(engine.clocks, command.line);
+    engine.lastLevelCommand = std::string(command.line);
 }
 
-void handleTime(const CommandLine& command) {
-    clockSetRemaining(clockOf(engineColor), readLenientDouble(command.rest) / 100);
+void handleTime(Engine& engine, const CommandLine& command) {
+    clockSetRemaining(clockOf(engine.clocks, engine.engineColor), readLenientDouble(command.rest) / 100);
 }
 
-void handleOtim(const CommandLine& command) {
-    clockSetRemaining(clockOf(otherColour(engineColor)), readLenientDouble(command.rest) / 100);
+void handleOtim(Engine& engine, const CommandLine& command) {
+    clockSetRemaining(clockOf(engine.clocks, otherColour(engine.engineColor)), readLenientDouble(command.rest) / 100);
 }
 
-void handleSt(const CommandLine& command) { replaceClocks(readLenientInt(command.rest)); }
+void handleSt(Engine& engine, const CommandLine& command) { replaceClocks(engine, readLenientInt(command.rest)); }
 
-void handleUsermove(const CommandLine& command) {
-    if (analyzeMode)
-        analysisMove(command.rest);
+void handleUsermove(Engine& engine, const CommandLine& command) {
+    if (engine.analyzeMode)
+        analysisMove(engine, command.rest);
     else
-        opponentMove(command);
+        opponentMove(engine, command);
 }
 
-void handlePing(const CommandLine& command) { printLine("pong " + std::string(command.rest)); }
+void handlePing(Engine&, const CommandLine& command) { printLine("pong " + std::string(command.rest)); }
 
-void handleSetboard(const CommandLine& command) {
-    if (!setBoardFromFEN(command.rest)) {
+void handleSetboard(Engine& engine, const CommandLine& command) {
+    if (!setBoardFromFEN(engine.pos, command.rest)) {
         printLine("tellusererror Illegal position");
         return;
     }
-    markGameStart();
-    printfLine("static eval: %d", evaluate(-9999999, 9999999, ALL_ONES, ALL_ONES));
+    engine.playing = false;
+    markGameStart(engine);
+    printfLine("static eval: %d", evaluate(engine.pos, engine.search.pawns, -9999999, 9999999, ALL_ONES, ALL_ONES));
 }
 
-void handleUndo(const CommandLine&) {
-    if (analyzeMode) {
-        takeBackMove();
-        engineColor = moving_side;
-    } else if (ignoreNextUndo) {
+void handleUndo(Engine& engine, const CommandLine&) {
+    if (engine.analyzeMode) {
+        takeBackMove(engine);
+        engine.engineColor = engine.pos.moving_side;
+    } else if (engine.ignoreNextUndo) {
         printLine("undo ignored");
-        ignoreNextUndo = false;
+        engine.ignoreNextUndo = false;
     } else {
-        takeBackMove();
+        takeBackMove(engine);
     }
 }
 
-void handleRemove(const CommandLine&) {
-    takeBackMove();
-    takeBackMove();
+void handleRemove(Engine& engine, const CommandLine&) {
+    takeBackMove(engine);
+    takeBackMove(engine);
 }
 
-void handlePost(const CommandLine&) { postThinking = true; }
-void handleNopost(const CommandLine&) { postThinking = false; }
-void handleEasy(const CommandLine&) { ponderEnabled = false; }
-void handleHard(const CommandLine&) { ponderEnabled = true; }
+void handlePost(Engine& engine, const CommandLine&) { engine.search.postThinking = true; }
+void handleNopost(Engine& engine, const CommandLine&) { engine.search.postThinking = false; }
+void handleEasy(Engine& engine, const CommandLine&) { engine.ponderEnabled = false; }
+void handleHard(Engine& engine, const CommandLine&) { engine.ponderEnabled = true; }
 
-void handleCreatebook(const CommandLine& command) {
-    createBook(std::string(command.rest));
-    markGameStart();  // the board holds the last position of the book
+void handleCreatebook(Engine& engine, const CommandLine& command) {
+    if (createBook(engine.pos, std::string(command.rest))) engine.playing = false;
+    markGameStart(engine);  // the board holds the last position of the book
 }
 
-void handleRating(const CommandLine&) {
-    if (!icsMode) return;
+void handleRating(Engine& engine, const CommandLine&) {
+    if (!engine.search.icsMode) return;
     printLine("tellopponent Greetings from Quillmoor " + engineVersion + ".");
     printLine("tellopponent This account is a computer account (you will be playing against a computer).");
     printLine("tellopponent If you don't want that, abort the game by typing \"abort\" BEFORE making any moves.");
@@ -232,13 +238,13 @@ void handleRating(const CommandLine&) {
     printLine("tellopponent Have fun!");
 }
 
-void handleAnalyze(const CommandLine&) {
-    stopBackgroundSearch();  // a second "analyze" replaces the running analysis
-    analyzeMode = true;
-    startBackgroundSearch();
+void handleAnalyze(Engine& engine, const CommandLine&) {
+    stopBackgroundSearch(engine.search);  // a second "analyze" replaces the running analysis
+    engine.analyzeMode = true;
+    startAnalysis(engine);
 }
 
-void handleExit(const CommandLine&) {
-    stopBackgroundSearch();
-    analyzeMode = false;
+void handleExit(Engine& engine, const CommandLine&) {
+    stopBackgroundSearch(engine.search);
+    engine.analyzeMode = false;
 }

@@ -1,42 +1,52 @@
-// Process-wide front-end state and the settings of the configuration file.
+// The engine as the protocol front end holds it: one record with the game's position, the
+// tables, the search context, the book, the clocks and the session flags.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <string>
 
-// Settings, named by their configuration keys, with their defaults.
-extern int hash_size;                   // megabytes of transposition table
-extern std::uint32_t pawn_hash_entries; // pawn hash entries (megabytes x 65536)
-extern int resign_threshold;            // stored as -|value|
-extern bool use_tabs_in_post;
-extern int resign_depth;                // stored and reported only
-extern int resign_count;
-extern int R_null_move;
-extern bool delay_init;
-extern int out_of_book_moves;
-extern int fail_low_threshold;
-extern int easy_move_delta;
+#include "board/position.h"
+#include "book/book.h"
+#include "frontend/settings.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "search/ttable.h"
 
-// Front-end state.
-extern const std::string engineName;
-extern const std::string featureString;
-extern const std::string configFileName;
-extern std::string lastLevelCommand;    // last whole "level " line, re-applied by new games
-extern bool xboardMode;                 // an "xboard" line has been seen
-extern std::atomic<bool> icsMode;       // atomic: the background search reads it
-extern bool forceMode;                  // the engine plays neither colour
-extern bool playing;                    // the engine has a colour in this game
-extern bool analyzeMode;                // analysis from "analyze" until "exit"
-extern int engineColor;                 // colour the engine plays
-extern int opponentColor;               // the other colour
-extern std::atomic<bool> postThinking;  // atomic: "post" may arrive during analysis
-extern bool ponderEnabled;              // think on the opponent's time
-extern bool resigned;                   // the search resigned this game
-extern bool ignoreNextUndo;             // the next "undo" is refused
-extern double lastEngineMoveTime;       // wall-clock seconds of the engine's last move
-extern bool initPending;                // the tables, book and clocks are not set up yet
-// History entries pushed before the current position was set up: they belong to no position of
-// this game.
-extern std::size_t gameHistoryStart;
+inline const std::string engineName = "Quillmoor";
+inline const std::string featureString =
+    " ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 sigterm=0 reuse=1"
+    " variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";
+
+struct Engine {
+    explicit Engine(const Settings& read);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Settings settings;                  // as the configuration file left them
+    Position pos;                       // the game's position; background searches run on it
+    TranspositionTable tt;
+    SearchContext search{tt};           // also holds the session's "post" and "ics" switches
+    Book book;
+    Clocks clocks;
+
+    std::string lastLevelCommand;       // last whole "level " line, re-applied by new games
+    bool xboardMode = false;            // an "xboard" line has been seen
+    bool forceMode = false;             // the engine plays neither colour
+    bool playing = false;               // the engine has a colour in this game
+    bool analyzeMode = false;           // analysis from "analyze" until "exit"
+    int engineColor = 0;                // colour the engine plays
+    int opponentColor = 0;              // the other colour
+    bool ponderEnabled = true;          // think on the opponent's time
+    bool resigned = false;              // the search resigned this game
+    bool ignoreNextUndo = false;        // the next "undo" is refused
+    double lastEngineMoveTime = -10.0;  // wall-clock seconds of the engine's last move
+    bool initPending = true;            // the tables, book and clocks are not set up yet
+    // History entries pushed before the current position was set up: they belong to no
+    // position of this game.
+    std::size_t gameHistoryStart = 0;
+    int movesOutOfBook = 0;             // engine moves searched without a book move this game
+    int lowScoreCount = 0;              // consecutive final scores below the resign threshold
+    // The line that ended pondering: the dispatch starts again with it once the handler returns.
+    std::optional<std::string> restartLine;
+};

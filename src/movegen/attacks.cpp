@@ -5,30 +5,6 @@
 
 #include "board/random.h"
 
-const std::uint32_t layout90R[64] = {
-    7, 15, 23, 31, 39, 47, 55, 63, 6, 14, 22, 30, 38, 46, 54, 62,
-    5, 13, 21, 29, 37, 45, 53, 61, 4, 12, 20, 28, 36, 44, 52, 60,
-    3, 11, 19, 27, 35, 43, 51, 59, 2, 10, 18, 26, 34, 42, 50, 58,
-    1, 9, 17, 25, 33, 41, 49, 57, 0, 8, 16, 24, 32, 40, 48, 56};
-const std::uint32_t layout45R[64] = {
-    7, 6, 15, 5, 14, 23, 4, 13, 22, 31, 3, 12, 21, 30, 39, 2,
-    11, 20, 29, 38, 47, 1, 10, 19, 28, 37, 46, 55, 0, 9, 18, 27,
-    36, 45, 54, 63, 8, 17, 26, 35, 44, 53, 62, 16, 25, 34, 43, 52,
-    61, 24, 33, 42, 51, 60, 32, 41, 50, 59, 40, 49, 58, 48, 57, 56};
-const std::uint32_t layout45L[64] = {
-    0, 8, 1, 16, 9, 2, 24, 17, 10, 3, 32, 25, 18, 11, 4, 40,
-    33, 26, 19, 12, 5, 48, 41, 34, 27, 20, 13, 6, 56, 49, 42, 35,
-    28, 21, 14, 7, 57, 50, 43, 36, 29, 22, 15, 58, 51, 44, 37, 30,
-    23, 59, 52, 45, 38, 31, 60, 53, 46, 39, 61, 54, 47, 62, 55, 63};
-
-std::uint32_t rot90[64];
-std::uint32_t rot45R[64];
-std::uint32_t rot45L[64];
-Bitboard bit[64];
-Bitboard bit90R[64];
-Bitboard bit45R[64];
-Bitboard bit45L[64];
-
 std::uint64_t rankShift[64] = {
     1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9,
     17, 17, 17, 17, 17, 17, 17, 17, 25, 25, 25, 25, 25, 25, 25, 25,
@@ -121,33 +97,23 @@ static void buildSliderTables() {
 
 void initTables() {
     std::srand(unsigned(std::time(nullptr)));
-    for (std::uint32_t p = 0; p < 64; ++p) {
-        rot90[layout90R[p]] = p;
-        rot45R[layout45R[p]] = p;
-        rot45L[layout45L[p]] = p;
-    }
-    for (Square s = 0; s < 64; ++s) {
-        bit[s] = squareBit(s);
-        bit90R[s] = squareBit(Square(rot90[s]));
-        bit45R[s] = squareBit(Square(rot45R[s]));
-        bit45L[s] = squareBit(Square(rot45L[s]));
-    }
+    initLayouts();
     buildLeaperTables();
     buildSliderTables();
     for (int p = 0; p < 64; ++p) diagMask[p] = innerMasks[diagInnerLength[p]];
     initKeys();
 }
 
-bool isAttacked(Square s) { return attackedBy(s, moving_side ^ 1, moving_side); }
+bool isAttacked(const Position& pos, Square s) { return attackedBy(pos.board_desc, s, pos.moving_side ^ 1, pos.moving_side); }
 
 // A side without a king (a set-up no game reaches) is never in check: its empty layer is
 // not read as a king on a1.
-bool inCheck() {
-    const Bitboard king = board_desc[moving_side == WHITE ? WK : BK];
-    return king && attackedBy(bitScan(king), moving_side ^ 1, moving_side);
+bool inCheck(const Position& pos) {
+    const Bitboard king = pos.board_desc[pos.moving_side == WHITE ? WK : BK];
+    return king && attackedBy(pos.board_desc, bitScan(king), pos.moving_side ^ 1, pos.moving_side);
 }
 
-bool moverInCheck() {
-    const Bitboard king = board_desc[moving_side == WHITE ? BK : WK];
-    return king && attackedBy(bitScan(king), moving_side, moving_side ^ 1);
+bool moverInCheck(const Position& pos) {
+    const Bitboard king = pos.board_desc[pos.moving_side == WHITE ? BK : WK];
+    return king && attackedBy(pos.board_desc, bitScan(king), pos.moving_side, pos.moving_side ^ 1);
 }

@@ -3,19 +3,10 @@
 
 #include <cstdint>
 
+#include "board/layout.h"
 #include "board/position.h"
 #include "board/types.h"
 
-extern const std::uint32_t layout90R[64];  // layout position -> square
-extern const std::uint32_t layout45R[64];
-extern const std::uint32_t layout45L[64];
-extern std::uint32_t rot90[64];            // square -> layout position
-extern std::uint32_t rot45R[64];
-extern std::uint32_t rot45L[64];
-extern Bitboard bit[64];                   // 1 << s
-extern Bitboard bit90R[64];                // the square's bit in each layout
-extern Bitboard bit45R[64];
-extern Bitboard bit45L[64];
 extern std::uint64_t rankShift[64];
 extern std::uint64_t diagShift[64];
 extern std::uint8_t diagMask[64];
@@ -31,37 +22,40 @@ extern Bitboard pawnAttacks[2][64];
 
 void initTables();   // seeds rand with the time, builds every table, then initKeys
 
-// Reach along each line through s: the squares up to and including the first occupied one.
-inline Bitboard rankReach(Square s) { return rankAttacks[s][(board_desc[All_idx] >> rankShift[s]) & 63]; }
-inline Bitboard fileReach(Square s) {
+// Reach along each line through s on the occupancy of the layers: the squares up to and
+// including the first occupied one.
+inline Bitboard rankReach(const Layers& layers, Square s) {
+    return rankAttacks[s][(layers[All_idx] >> rankShift[s]) & 63];
+}
+inline Bitboard fileReach(const Layers& layers, Square s) {
     const std::uint32_t p = rot90[s];
-    return fileAttacks[p][(board_desc[All90R_idx] >> rankShift[p]) & 63];
+    return fileAttacks[p][(layers[All90R_idx] >> rankShift[p]) & 63];
 }
 // Only the one-square diagonal of a8 has a shift of 64; its mask is 0, so taking the shift
 // modulo 64 reads index 0 there without shifting by 64.
-inline Bitboard a1h8Reach(Square s) {
+inline Bitboard a1h8Reach(const Layers& layers, Square s) {
     const std::uint32_t q = rot45R[s];
-    return diag45RAttacks[q][(board_desc[All45R_idx] >> (diagShift[q] & 63)) & diagMask[q]];
+    return diag45RAttacks[q][(layers[All45R_idx] >> (diagShift[q] & 63)) & diagMask[q]];
 }
-inline Bitboard a8h1Reach(Square s) {
+inline Bitboard a8h1Reach(const Layers& layers, Square s) {
     const std::uint32_t r = rot45L[s];
-    return diag45LAttacks[r][(board_desc[All45L_idx] >> (diagShift[r] & 63)) & diagMask[r]];
+    return diag45LAttacks[r][(layers[All45L_idx] >> (diagShift[r] & 63)) & diagMask[r]];
 }
-inline Bitboard rookAttacks(Square s) { return rankReach(s) | fileReach(s); }
-inline Bitboard bishopAttacks(Square s) { return a1h8Reach(s) | a8h1Reach(s); }
-inline Bitboard queenAttacks(Square s) { return rookAttacks(s) | bishopAttacks(s); }
-inline Square bitScan(Bitboard b) { return b ? Square(__builtin_ctzll(b)) : 0; }
-inline int popCount(Bitboard b) { return __builtin_popcountll(b); }
+inline Bitboard rookAttacks(const Layers& layers, Square s) { return rankReach(layers, s) | fileReach(layers, s); }
+inline Bitboard bishopAttacks(const Layers& layers, Square s) { return a1h8Reach(layers, s) | a8h1Reach(layers, s); }
+inline Bitboard queenAttacks(const Layers& layers, Square s) {
+    return rookAttacks(layers, s) | bishopAttacks(layers, s);
+}
 
 // Whether a piece of colour attacker attacks s, where a piece of colour defender would stand.
-inline bool attackedBy(Square s, int attacker, int defender) {
+inline bool attackedBy(const Layers& layers, Square s, int attacker, int defender) {
     const int base = attacker == WHITE ? WK : BK;
-    return (knightAttacks[s] & board_desc[base + KNIGHT]) || (kingAttacks[s] & board_desc[base + KING]) ||
-           (pawnAttacks[defender][s] & board_desc[base + PAWN]) ||
-           (rookAttacks(s) & (board_desc[base + ROOK] | board_desc[base + QUEEN])) ||
-           (bishopAttacks(s) & (board_desc[base + BISHOP] | board_desc[base + QUEEN]));
+    return (knightAttacks[s] & layers[base + KNIGHT]) || (kingAttacks[s] & layers[base + KING]) ||
+           (pawnAttacks[defender][s] & layers[base + PAWN]) ||
+           (rookAttacks(layers, s) & (layers[base + ROOK] | layers[base + QUEEN])) ||
+           (bishopAttacks(layers, s) & (layers[base + BISHOP] | layers[base + QUEEN]));
 }
 
-bool isAttacked(Square s);   // a piece of the side not to move attacks s
-bool inCheck();              // the side to move's king is attacked
-bool moverInCheck();         // the side that just moved left its king attacked
+bool isAttacked(const Position& pos, Square s);  // a piece of the side not to move attacks s
+bool inCheck(const Position& pos);               // the side to move's king is attacked
+bool moverInCheck(const Position& pos);          // the side that just moved left its king attacked

@@ -21,30 +21,30 @@ constexpr int capturePromotions[4] = {QUEEN, BISHOP, KNIGHT, ROOK};
 // pawn passed, is empty, and that pawn stands in front of it. A damaged set-up fails this and
 // so never lets a capture remove a pawn that is not there.
 template <int Side>
-static inline Bitboard takeableEnPassant(Bitboard empty) {
-    const Bitboard target = board_desc[EN_PASS_SQUARE] & (Side == WHITE ? RANK_6 : RANK_3) & empty;
+static inline Bitboard takeableEnPassant(const Position& pos, Bitboard empty) {
+    const Bitboard target = pos.board_desc[EN_PASS_SQUARE] & (Side == WHITE ? RANK_6 : RANK_3) & empty;
     const Bitboard victim = Side == WHITE ? target >> 8 : target << 8;
-    return victim & board_desc[Side == WHITE ? BP : WP] ? target & (0 - target) : 0;
+    return victim & pos.board_desc[Side == WHITE ? BP : WP] ? target & (0 - target) : 0;
 }
 
 // A castling right is used only while its king and rook stand on their initial squares, so a
 // right left standing in a damaged set-up never moves a piece that is not there.
-static inline bool canCastle(int right, Square king, Square rook, int kingLayer, int rookLayer, Bitboard between,
+static inline bool canCastle(const Position& pos, int right, Square king, Square rook, int kingLayer, int rookLayer, Bitboard between,
                       Square pass) {
-    return (castle_flags & right) && (board_desc[kingLayer] & squareBit(king)) &&
-           (board_desc[rookLayer] & squareBit(rook)) && !(board_desc[All_idx] & between) && !isAttacked(king) &&
-           !isAttacked(pass);
+    return (pos.castle_flags & right) && (pos.board_desc[kingLayer] & squareBit(king)) &&
+           (pos.board_desc[rookLayer] & squareBit(rook)) && !(pos.board_desc[All_idx] & between) && !isAttacked(pos, king) &&
+           !isAttacked(pos, pass);
 }
 
 // Appends the moves of the side to move in the fixed order; WithQuiets false leaves only the
 // captures, en passant and queen promotions.
 template <int Side, bool WithQuiets>
-static void generate(MoveList& list) {
+static void generate(const Position& pos, MoveList& list) {
     constexpr int base = Side == WHITE ? WK : BK;
     constexpr int king = base + KING, queen = base + QUEEN, bishop = base + BISHOP;
     constexpr int knight = base + KNIGHT, rook = base + ROOK, pawn = base + PAWN;
-    const Bitboard empty = ~board_desc[All_idx];
-    const Bitboard enemy = board_desc[Side == WHITE ? BLACK_OCCUPIED_idx : WHITE_OCCUPIED_idx];
+    const Bitboard empty = ~pos.board_desc[All_idx];
+    const Bitboard enemy = pos.board_desc[Side == WHITE ? BLACK_OCCUPIED_idx : WHITE_OCCUPIED_idx];
 
     const auto addTargets = [&](Square from, int piece, Bitboard attacks) {
         if constexpr (WithQuiets)
@@ -54,41 +54,41 @@ static void generate(MoveList& list) {
             list.add(makeMoveValue(from, __builtin_ctzll(b), piece, CAPTURE));
     };
 
-    for (Bitboard b = board_desc[knight]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[knight]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
         addTargets(s, knight, knightAttacks[s]);
     }
 
     if constexpr (WithQuiets) {
         if constexpr (Side == WHITE) {
-            if (canCastle(W_K_CAS_BIT, E1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1))
+            if (canCastle(pos, W_K_CAS_BIT, E1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1))
                 list.add(makeMoveValue(E1, G1, WK, KING_CASTLE));
-            if (canCastle(W_Q_CAS_BIT, E1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1), D1))
+            if (canCastle(pos, W_Q_CAS_BIT, E1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1), D1))
                 list.add(makeMoveValue(E1, C1, WK, QUEEN_CASTLE));
         } else {
-            if (canCastle(B_K_CAS_BIT, E8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8))
+            if (canCastle(pos, B_K_CAS_BIT, E8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8))
                 list.add(makeMoveValue(E8, G8, BK, KING_CASTLE));
-            if (canCastle(B_Q_CAS_BIT, E8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8), D8))
+            if (canCastle(pos, B_Q_CAS_BIT, E8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8), D8))
                 list.add(makeMoveValue(E8, C8, BK, QUEEN_CASTLE));
         }
     }
 
-    for (Bitboard b = board_desc[rook]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[rook]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
-        addTargets(s, rook, rookAttacks(s));
+        addTargets(s, rook, rookAttacks(pos.board_desc, s));
     }
-    for (Bitboard b = board_desc[bishop]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[bishop]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
-        addTargets(s, bishop, bishopAttacks(s));
+        addTargets(s, bishop, bishopAttacks(pos.board_desc, s));
     }
-    for (Bitboard b = board_desc[queen]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[queen]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
-        addTargets(s, queen, rookAttacks(s) | bishopAttacks(s));
+        addTargets(s, queen, rookAttacks(pos.board_desc, s) | bishopAttacks(pos.board_desc, s));
     }
 
-    const Bitboard enPassant = takeableEnPassant<Side>(empty);
+    const Bitboard enPassant = takeableEnPassant<Side>(pos, empty);
     constexpr Bitboard initialRank = Side == WHITE ? RANK_2 : RANK_7;
-    for (Bitboard b = board_desc[pawn]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[pawn]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
         const Bitboard push = pawnPush[Side][s] & empty;
         if (push) {
@@ -126,33 +126,33 @@ static void generate(MoveList& list) {
     }
 
     // An empty king layer (a set-up without this king) gives no king moves.
-    for (Bitboard b = board_desc[king]; b; b &= b - 1) {
+    for (Bitboard b = pos.board_desc[king]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
         addTargets(s, king, kingAttacks[s]);
     }
 }
 
-void generateMoves(MoveList& list) {
-    if (moving_side == WHITE)
-        generate<WHITE, true>(list);
+void generateMoves(const Position& pos, MoveList& list) {
+    if (pos.moving_side == WHITE)
+        generate<WHITE, true>(pos, list);
     else
-        generate<BLACK, true>(list);
+        generate<BLACK, true>(pos, list);
 }
 
-void generateCaptures(MoveList& list) {
-    if (moving_side == WHITE)
-        generate<WHITE, false>(list);
+void generateCaptures(const Position& pos, MoveList& list) {
+    if (pos.moving_side == WHITE)
+        generate<WHITE, false>(pos, list);
     else
-        generate<BLACK, false>(list);
+        generate<BLACK, false>(pos, list);
 }
 
-bool generateMoveVector(std::vector<Move>& out) {
+bool generateMoveVector(const Position& pos, std::vector<Move>& out) {
     out.clear();
     // Every own piece is tested against the enemy king before its moves would be listed, so the
     // vector is refused exactly when the side to move attacks that king at all.
-    if (moverInCheck()) return false;
+    if (moverInCheck(pos)) return false;
     MoveList list;
-    generateMoves(list);
+    generateMoves(pos, list);
     out.assign(list.moves, list.moves + list.count);
     return true;
 }

@@ -3,10 +3,11 @@
 
 #include <vector>
 
-#include "movegen/move.h"
+#include "board/move.h"
+#include "board/position.h"
 
-void generateMoves(MoveList& list);     // appends every pseudo-legal move of the side to move
-void generateCaptures(MoveList& list);  // captures, en passant and queen promotions only
+void generateMoves(const Position& pos, MoveList& list);     // appends every pseudo-legal move of the side to move
+void generateCaptures(const Position& pos, MoveList& list);  // captures, en passant and queen promotions only
 // Fills out (emptied first) with the moves of generateMoves, in the same order; false (the
 // "null" vector) as soon as a piece of the side to move is found attacking the enemy king.
-bool generateMoveVector(std::vector<Move>& out);
+bool generateMoveVector(const Position& pos, std::vector<Move>& out);

@@ -9,9 +9,9 @@
 // Whether the side to move keeps its king unattacked by playing m: the answer makeMove and
 // moverInCheck give, found by changing only the occupancy and the taken piece's layer for the
 // test. The mailbox must agree with the layers, as it does after every set-up and move.
-static bool keepsKingSafe(Move m) {
+static bool keepsKingSafe(Position& pos, Move m) {
     const Square from = moveFrom(m), to = moveTo(m);
-    const int kind = moveKind(m), us = moving_side, them = us ^ 1;
+    const int kind = moveKind(m), us = pos.moving_side, them = us ^ 1;
     Bitboard normal = 0, r90 = 0, r45R = 0, r45L = 0;
     const auto toggle = [&](Square s) {
         normal ^= bit[s];
@@ -26,7 +26,7 @@ static bool keepsKingSafe(Move m) {
     case CAPTURE:
     case CAPTURE_PROMOTION: {
         // A mailbox entry that names no piece (a board already out of step) takes nothing.
-        const int taken = mb[to];
+        const int taken = pos.mb[to];
         takenLayer = taken <= BP ? taken : int(WK);
         takenBit = taken <= BP ? bit[to] : 0;
         break;
@@ -50,105 +50,105 @@ static bool keepsKingSafe(Move m) {
         toggle(to);
         break;
     }
-    const Bitboard king = board_desc[us == WHITE ? WK : BK];
+    const Bitboard king = pos.board_desc[us == WHITE ? WK : BK];
     if (kindOf(movePiece(m)) != KING && !king) return true;
     const Square kingSquare = kindOf(movePiece(m)) == KING ? to : bitScan(king);
 
-    board_desc[All_idx] ^= normal;
-    board_desc[All90R_idx] ^= r90;
-    board_desc[All45R_idx] ^= r45R;
-    board_desc[All45L_idx] ^= r45L;
-    board_desc[takenLayer] ^= takenBit;
-    const bool attacked = attackedBy(kingSquare, them, us);
-    board_desc[takenLayer] ^= takenBit;
-    board_desc[All_idx] ^= normal;
-    board_desc[All90R_idx] ^= r90;
-    board_desc[All45R_idx] ^= r45R;
-    board_desc[All45L_idx] ^= r45L;
+    pos.board_desc[All_idx] ^= normal;
+    pos.board_desc[All90R_idx] ^= r90;
+    pos.board_desc[All45R_idx] ^= r45R;
+    pos.board_desc[All45L_idx] ^= r45L;
+    pos.board_desc[takenLayer] ^= takenBit;
+    const bool attacked = attackedBy(pos.board_desc, kingSquare, them, us);
+    pos.board_desc[takenLayer] ^= takenBit;
+    pos.board_desc[All_idx] ^= normal;
+    pos.board_desc[All90R_idx] ^= r90;
+    pos.board_desc[All45R_idx] ^= r45R;
+    pos.board_desc[All45L_idx] ^= r45L;
     return !attacked;
 }
 
 // Own pieces that may be pinned: on each line through the king that an enemy slider able to
 // move along it shares, the first own piece. A superset; moves of these pieces are tested.
-static Bitboard pinCandidates(Square king, int us) {
+static Bitboard pinCandidates(const Position& pos, Square king, int us) {
     const int base = us == WHITE ? BK : WK;
-    const Bitboard straight = board_desc[base + ROOK] | board_desc[base + QUEEN];
-    const Bitboard diagonal = board_desc[base + BISHOP] | board_desc[base + QUEEN];
+    const Bitboard straight = pos.board_desc[base + ROOK] | pos.board_desc[base + QUEEN];
+    const Bitboard diagonal = pos.board_desc[base + BISHOP] | pos.board_desc[base + QUEEN];
     // With occupancy index 0 each table gives the whole line.
     Bitboard reach = 0;
-    if (rankAttacks[king][0] & straight) reach |= rankReach(king);
-    if (fileAttacks[rot90[king]][0] & straight) reach |= fileReach(king);
-    if (diag45RAttacks[rot45R[king]][0] & diagonal) reach |= a1h8Reach(king);
-    if (diag45LAttacks[rot45L[king]][0] & diagonal) reach |= a8h1Reach(king);
-    return reach & board_desc[us == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx];
+    if (rankAttacks[king][0] & straight) reach |= rankReach(pos.board_desc, king);
+    if (fileAttacks[rot90[king]][0] & straight) reach |= fileReach(pos.board_desc, king);
+    if (diag45RAttacks[rot45R[king]][0] & diagonal) reach |= a1h8Reach(pos.board_desc, king);
+    if (diag45LAttacks[rot45L[king]][0] & diagonal) reach |= a8h1Reach(pos.board_desc, king);
+    return reach & pos.board_desc[us == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx];
 }
 
 // The legal moves among the generated ones. Out of check only king moves, en passant and the
 // moves of possibly pinned pieces can expose the king, so only these are tested.
-static std::uint64_t countLegal(const MoveList& moves) {
-    const int us = moving_side;
-    const Bitboard king = board_desc[us == WHITE ? WK : BK];
+static std::uint64_t countLegal(Position& pos, const MoveList& moves) {
+    const int us = pos.moving_side;
+    const Bitboard king = pos.board_desc[us == WHITE ? WK : BK];
     if (!king) return moves.count;
     const Square kingSquare = bitScan(king);
-    if (attackedBy(kingSquare, us ^ 1, us)) {
+    if (attackedBy(pos.board_desc, kingSquare, us ^ 1, us)) {
         std::uint64_t total = 0;
-        for (std::uint32_t i = 0; i < moves.count; ++i) total += keepsKingSafe(moves.moves[i]);
+        for (std::uint32_t i = 0; i < moves.count; ++i) total += keepsKingSafe(pos, moves.moves[i]);
         return total;
     }
-    const Bitboard risky = pinCandidates(kingSquare, us) | king;
+    const Bitboard risky = pinCandidates(pos, kingSquare, us) | king;
     std::uint64_t total = 0;
     for (std::uint32_t i = 0; i < moves.count; ++i) {
         const Move m = moves.moves[i];
         const bool test = (bit[moveFrom(m)] & risky) || moveKind(m) == EN_PASSANT;
-        total += test ? keepsKingSafe(m) : 1;
+        total += test ? keepsKingSafe(pos, m) : 1;
     }
     return total;
 }
 
-void legalMoves(MoveList& list) {
+void legalMoves(Position& pos, MoveList& list) {
     MoveList pseudo;
-    generateMoves(pseudo);
+    generateMoves(pos, pseudo);
     for (std::uint32_t i = 0; i < pseudo.count; ++i) {
-        makeMove(pseudo.moves[i]);
-        if (!moverInCheck()) list.add(pseudo.moves[i]);
-        unmakeMove();
+        makeMove(pos, pseudo.moves[i]);
+        if (!moverInCheck(pos)) list.add(pseudo.moves[i]);
+        unmakeMove(pos);
     }
 }
 
-Move findLegalMove(Move m) {
+Move findLegalMove(Position& pos, Move m) {
     if (m == NO_MOVE) return NO_MOVE;
     MoveList legal;
-    legalMoves(legal);
+    legalMoves(pos, legal);
     for (std::uint32_t i = 0; i < legal.count; ++i)
         if (moveBits(legal.moves[i]) == moveBits(m)) return legal.moves[i];
     return NO_MOVE;
 }
 
-std::uint64_t perft(int depth) {
-    if (moverInCheck()) return 0;
+std::uint64_t perft(Position& pos, int depth) {
+    if (moverInCheck(pos)) return 0;
     // A depth below 0 would never reach the leaves; it counts as 0.
     if (depth <= 0) return 1;
     MoveList moves;
-    generateMoves(moves);
+    generateMoves(pos, moves);
     std::uint64_t total = 0;
     // One level above the leaves each legal move is one path (a leaf reached by a legal move
     // counts 1), so the leaves are neither entered nor made.
-    if (depth == 1) return countLegal(moves);
+    if (depth == 1) return countLegal(pos, moves);
     for (std::uint32_t i = 0; i < moves.count; ++i) {
-        makeMove(moves.moves[i]);
-        total += perft(depth - 1);
-        unmakeMove();
+        makeMove(pos, moves.moves[i]);
+        total += perft(pos, depth - 1);
+        unmakeMove(pos);
     }
     return total;
 }
 
-bool gameEnded() {
+bool gameEnded(Position& pos) {
     std::vector<Move> moves;
-    if (!generateMoveVector(moves)) return true;
+    if (!generateMoveVector(pos, moves)) return true;
     for (Move m : moves) {
-        makeMove(m);
-        const bool legal = !moverInCheck();
-        unmakeMove();
+        makeMove(pos, m);
+        const bool legal = !moverInCheck(pos);
+        unmakeMove(pos);
         if (legal) return false;
     }
     return true;

@@ -19,11 +19,11 @@ Square squareFromText(char file, char rank) {
 }
 
 // A move is legal when the side to move afterwards cannot take the mover's king.
-bool isLegal(Move m) {
+bool isLegal(Position& pos, Move m) {
     std::vector<Move> replies;
-    makeMove(m);
-    const bool legal = generateMoveVector(replies);
-    unmakeMove();
+    makeMove(pos, m);
+    const bool legal = generateMoveVector(pos, replies);
+    unmakeMove(pos);
     return legal;
 }
 
@@ -40,7 +40,7 @@ std::string moveToString(Move m) {
     return text;
 }
 
-Move parseMove(std::string_view text) {
+Move parseMove(Position& pos, std::string_view text) {
     if (text.size() < 4) return NO_MOVE;
     const Square from = squareFromText(text[0], text[1]);
     const Square to = squareFromText(text[2], text[3]);
@@ -48,12 +48,12 @@ Move parseMove(std::string_view text) {
 
     // A position where the side to move could take a king has no legal moves to name.
     std::vector<Move> moves;
-    if (!generateMoveVector(moves)) return NO_MOVE;
+    if (!generateMoveVector(pos, moves)) return NO_MOVE;
     for (Move m : moves) {
         if (moveFrom(m) != from || moveTo(m) != to) continue;
         const char letter = promotionLetters[movePromotion(m)];
         const bool named = !isPromotion(m) || (text.size() == 5 && letter != ' ' && text[4] == letter);
-        if (named && isLegal(m)) return m;
+        if (named && isLegal(pos, m)) return m;
     }
     return NO_MOVE;
 }

@@ -10,14 +10,7 @@
 #include "board/fen.h"
 #include "board/output.h"
 #include "board/types.h"
-#include "frontend/state.h"
 #include "search/search.h"
-#include "search/think.h"
-
-std::unique_ptr<Clock> whiteClock;
-std::unique_ptr<Clock> blackClock;
-double easyMoveDeadline = 0.0;
-double failLowDeadline = 0.0;
 
 double nowSeconds() {
     timeval tv;
@@ -38,7 +31,7 @@ std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, 
     return c;
 }
 
-Clock& clockOf(int colour) { return colour == WHITE ? *whiteClock : *blackClock; }
+Clock& clockOf(Clocks& clocks, int colour) { return colour == WHITE ? *clocks.whiteClock : *clocks.blackClock; }
 
 void clockStart(Clock& c) {
     if (c.running) return;
@@ -112,7 +105,7 @@ int clampToInt(long long value) {
 
 }  // namespace
 
-void parseLevel(std::string_view line) {
+void parseLevel(Clocks& clocks, std::string_view line) {
     LineReader reader{line};
     reader.nextToken();  // the command word
     const int mps = readLenientInt(reader.nextToken());
@@ -134,8 +127,8 @@ void parseLevel(std::string_view line) {
         movesPerControl = mps;
         addSeconds = baseSeconds;
     }
-    whiteClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
-    blackClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
+    clocks.whiteClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
+    clocks.blackClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
 }
 
 namespace {
@@ -151,8 +144,7 @@ int incrementalDivisor(double r) {
 
 }  // namespace
 
-void allocateTime() {
-    const Clock& c = clockOf(engineColor);
+void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook) {
     const double now = nowSeconds();
     const double r = clockRemaining(c);
     const int d = incrementalDivisor(r);
@@ -185,8 +177,8 @@ void allocateTime() {
     // that never comes; the engine then moves at once instead of thinking forever.
     if (!std::isfinite(t)) t = 0;
 
-    searchDeadline = now + t;
-    easyMoveDeadline = now + 0.5 * t;
-    failLowDeadline = r > 2 * t ? now + 2 * t : searchDeadline;
+    ctx.searchDeadline = now + t;
+    ctx.easyMoveDeadline = now + 0.5 * t;
+    ctx.failLowDeadline = r > 2 * t ? now + 2 * t : ctx.searchDeadline;
     printLine("Time allocated: " + formatDouble(t));
 }

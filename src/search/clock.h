@@ -19,19 +19,23 @@ struct Clock {
     bool running;
 };
 
-extern std::unique_ptr<Clock> whiteClock;
-extern std::unique_ptr<Clock> blackClock;
-extern double easyMoveDeadline;
-extern double failLowDeadline;
-// searchDeadline lives with the search (search/search.h).
+// The clocks of a game.
+struct Clocks {
+    std::unique_ptr<Clock> whiteClock;
+    std::unique_ptr<Clock> blackClock;
+};
+
+struct SearchContext;
 
 double nowSeconds();                                  // wall clock, microsecond resolution
 std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, int addSeconds);
-Clock& clockOf(int colour);                           // WHITE -> whiteClock, else blackClock
+Clock& clockOf(Clocks& clocks, int colour);          // WHITE -> whiteClock, else blackClock
 void clockStart(Clock& c);
 void clockStop(Clock& c);
 void clockMoveDone(Clock& c);
 void clockSetRemaining(Clock& c, double seconds);
 double clockRemaining(const Clock& c);
-void parseLevel(std::string_view line);               // replaces both clocks
-void allocateTime();                                  // the three deadlines for the engine's move
+void parseLevel(Clocks& clocks, std::string_view line);  // replaces both clocks
+// The context's three deadlines for the engine's move on clock c, with the bonus of the first
+// out_of_book_moves moves out of the book (movesOutOfBook counts them, this one included).
+void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook);

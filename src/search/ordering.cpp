@@ -4,8 +4,6 @@
 #include "board/position.h"
 #include "eval/see.h"
 
-KillerPair killerMoves[KILLER_PLIES];
-
 namespace {
 
 constexpr int HASH_MOVE_KEY = 255;
@@ -25,21 +23,21 @@ int quietKey(Move m, const KillerPair& killers) {
     return QUIET_KEY;
 }
 
-int mainCaptureKey(Move m) {
-    return 206 + 6 * captureRank[kindOf(victimOf(m))] - captureRank[kindOf(mb[moveFrom(m)])];
+int mainCaptureKey(const Position& pos, Move m) {
+    return 206 + 6 * captureRank[kindOf(victimOf(pos, m))] - captureRank[kindOf(pos.mb[moveFrom(m)])];
 }
 
 // Material won or lost after the opponent's best recapture sequence, in pawn units.
-int quiescenceCaptureKey(Move m) {
-    const int a = SeeValue[mb[moveFrom(m)]];
-    const int v = SeeValue[victimOf(m)];
+int quiescenceCaptureKey(Position& pos, Move m) {
+    const int a = SeeValue[pos.mb[moveFrom(m)]];
+    const int v = SeeValue[victimOf(pos, m)];
     int gain;
     if (v >= a) {
         gain = v - a;
     } else {
-        makeMove(m);
-        const int loss = staticExchange(moveTo(m));
-        unmakeMove();
+        makeMove(pos, m);
+        const int loss = staticExchange(pos, moveTo(m));
+        unmakeMove(pos);
         gain = v - loss;
     }
     return gain >= 0 ? 200 + gain : 50 + gain;
@@ -60,12 +58,12 @@ void sortDescending(MoveList& list) {
 
 }  // namespace
 
-void clearKillers() {
-    for (KillerPair& k : killerMoves) k = KillerPair{0, 0, 0, 0};
+void clearKillers(KillerTable& killers) {
+    for (KillerPair& k : killers) k = KillerPair{0, 0, 0, 0};
 }
 
-void storeKiller(int ply, Move m) {
-    KillerPair& k = killerMoves[ply];
+void storeKiller(KillerTable& killers, int ply, Move m) {
+    KillerPair& k = killers[ply];
     const std::uint32_t from = moveFrom(m), to = moveTo(m);
     if (from == k.from1 && to == k.to1) return;
     k.from2 = k.from1;
@@ -74,8 +72,9 @@ void storeKiller(int ply, Move m) {
     k.to1 = to;
 }
 
-void orderMoves(MoveList& list, bool quiescence, int ply, Move hashMove) {
-    const KillerPair& killers = killerMoves[ply];
+void orderMoves(Position& pos, const KillerTable& killerTable, MoveList& list, bool quiescence, int ply,
+                Move hashMove) {
+    const KillerPair& killers = killerTable[ply];
     for (std::uint32_t i = 0; i < list.count; ++i) {
         const Move m = moveBits(list.moves[i]);
         int key;
@@ -86,9 +85,9 @@ void orderMoves(MoveList& list, bool quiescence, int ply, Move hashMove) {
         else if (!isCapture(m))
             key = quietKey(m, killers);
         else if (!quiescence)
-            key = mainCaptureKey(m);
+            key = mainCaptureKey(pos, m);
         else
-            key = quiescenceCaptureKey(m);
+            key = quiescenceCaptureKey(pos, m);
         list.moves[i] = withOrderKey(m, key);
     }
     sortDescending(list);

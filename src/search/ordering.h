@@ -1,21 +1,23 @@
 // Module AI: ordering keys and killer moves.
 #pragma once
 
+#include <array>
+
+#include "board/move.h"
 #include "board/position.h"
-#include "movegen/move.h"
 
 struct KillerPair {
     std::uint32_t from1, to1, from2, to2;
 };
 constexpr int KILLER_PLIES = 102;
-extern KillerPair killerMoves[KILLER_PLIES];
+using KillerTable = std::array<KillerPair, KILLER_PLIES>;  // [ply]
 
 // The piece a capture takes: the one on the to-square, or the pawn taken en passant.
-inline int victimOf(Move m) {
-    const int piece = mb[moveTo(m)];
-    return piece == EMPTY ? (moving_side == WHITE ? BP : WP) : piece;
+inline int victimOf(const Position& pos, Move m) {
+    const int piece = pos.mb[moveTo(m)];
+    return piece == EMPTY ? (pos.moving_side == WHITE ? BP : WP) : piece;
 }
 
-void clearKillers();
-void storeKiller(int ply, Move m);
-void orderMoves(MoveList& list, bool quiescence, int ply, Move hashMove);
+void clearKillers(KillerTable& killers);
+void storeKiller(KillerTable& killers, int ply, Move m);
+void orderMoves(Position& pos, const KillerTable& killers, MoveList& list, bool quiescence, int ply, Move hashMove);

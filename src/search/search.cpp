@@ -6,19 +6,9 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "eval/eval.h"
-#include "frontend/state.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "search/clock.h"
-#include "search/ordering.h"
-#include "search/ttable.h"
-
-std::uint64_t nodeCount = 0;
-std::atomic<bool> stopSearch{false};
-bool searchInBackground = false;
-std::uint8_t currentIteration = 0;
-std::int32_t timeCheckCountdown = 1;
-double searchDeadline = 0.0;
 
 namespace {
 
@@ -36,7 +26,7 @@ constexpr int ENDGAME = 2;
 // Values of the captured piece for the quiescence delta test, by piece kind (K Q B N R P).
 constexpr int deltaValue[6] = {0, 975, 325, 325, 500, 100};
 
-inline int capturedValue(Move m) { return deltaValue[kindOf(victimOf(m))]; }
+inline int capturedValue(const Position& pos, Move m) { return deltaValue[kindOf(victimOf(pos, m))]; }
 
 // A score passed up one ply: mates come one move closer.
 inline int mateDistance(int score) {
@@ -51,13 +41,13 @@ inline bool nonMateWindow(int alpha, int beta) {
 
 // Whether the time is up; in the foreground the clock is read once every 10000 nodes (and
 // at every node once the stop is set), from the second iteration on.
-inline bool stopNow() {
-    if (searchInBackground) return stopSearch;
-    if (currentIteration >= 2) {
-        if (--timeCheckCountdown <= 0 || stopSearch) {
-            timeCheckCountdown = NODES_PER_CLOCK_READING;
-            if (nowSeconds() > searchDeadline) {
-                stopSearch = true;
+inline bool stopNow(SearchContext& ctx) {
+    if (ctx.searchInBackground) return ctx.stopSearch;
+    if (ctx.currentIteration >= 2) {
+        if (--ctx.timeCheckCountdown <= 0 || ctx.stopSearch) {
+            ctx.timeCheckCountdown = NODES_PER_CLOCK_READING;
+            if (nowSeconds() > ctx.searchDeadline) {
+                ctx.stopSearch = true;
                 return true;
             }
         }
@@ -66,50 +56,42 @@ inline bool stopNow() {
 }
 
 // Repetition of the current position within the reversible moves on the stack: at ply 3 and
-// deeper one earlier occurrence draws, nearer the root it takes two. A negative half-move
-// clock (a set-up position may give one) covers no stacked key at all.
-bool repetitionDraw(int ply) {
-    const std::size_t stacked = hash_stack.size();
-    const long long covered = static_cast<long long>(num_halfmoves) + 1;
-    const std::size_t scan = covered <= 0 ? 0 : std::min<std::size_t>(stacked, static_cast<std::size_t>(covered));
-    const std::uint64_t* top = hash_stack.items.data() + stacked;
+// deeper one earlier occurrence draws, nearer the root it takes two.
+inline bool repetitionDraw(const Position& pos, int ply) {
     const int needed = ply >= 3 ? 1 : 2;
-    int found = 0;
-    for (std::size_t back = 1; back <= scan; ++back)
-        if (top[-static_cast<std::ptrdiff_t>(back)] == hash && ++found == needed) return true;
-    return false;
+    return keyOccurrences(pos, reversibleWindow(pos, pos.hash_stack.size()), needed) == needed;
 }
 
 }  // namespace
 
-int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
+int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, int ply, bool allowNull) {
     // 1. stop and clock
-    if (stopNow()) return 0;
+    if (stopNow(ctx)) return 0;
     // 2.
-    ++nodeCount;
+    ++ctx.nodeCount;
 
     // 3. attack sets; a mover that left its king attacked made an illegal move
-    const Bitboard whiteAttacks = attackMap(WHITE);
-    const Bitboard blackAttacks = attackMap(BLACK);
-    const int us = moving_side;
+    const Bitboard whiteAttacks = attackMap(pos, WHITE);
+    const Bitboard blackAttacks = attackMap(pos, BLACK);
+    const int us = pos.moving_side;
     const Bitboard ourAttacks = us == WHITE ? whiteAttacks : blackAttacks;
     const Bitboard theirAttacks = us == WHITE ? blackAttacks : whiteAttacks;
-    if (board_desc[us == WHITE ? BK : WK] & ourAttacks) return INVALID;
+    if (pos.board_desc[us == WHITE ? BK : WK] & ourAttacks) return INVALID;
 
     // 4. draws by repetition and the fifty-move rule
     if (depth > 0) {
-        if (repetitionDraw(ply)) return 0;
-        if (num_halfmoves > FIFTY_MOVE_LIMIT) return 0;
+        if (repetitionDraw(pos, ply)) return 0;
+        if (pos.num_halfmoves > FIFTY_MOVE_LIMIT) return 0;
     }
 
     // 5. transposition table
     Move hashMove = NO_MOVE;
-    const int ttScore = ttProbe(static_cast<std::int8_t>(depth), alpha, beta, hashMove);
+    const int ttScore = ttProbe(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, hashMove);
     const int storeDepth = depth;
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
 
     // 6. check extension, bounded so that the depth stays within its 8 bits
-    const bool inCheckHere = (board_desc[us == WHITE ? WK : BK] & theirAttacks) != 0;
+    const bool inCheckHere = (pos.board_desc[us == WHITE ? WK : BK] & theirAttacks) != 0;
     if (inCheckHere) {
         if (depth > 0)
             depth = std::min(depth + 1, MAX_DEPTH);
@@ -118,26 +100,26 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
     }
 
     // 7. ply limit
-    if (ply > PLY_LIMIT) return evaluate(alpha, beta, ALL_ONES, ALL_ONES);
+    if (ply > PLY_LIMIT) return evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
 
     // 8. null move; the reduction comes from the configuration file (any value from 0 up), so
     // the child's depth is worked out in 64 bits
-    const long long nullDepth = static_cast<long long>(depth) - R_null_move - 1;
-    if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces() && ply >= 2) {
-        makeNullMove();
-        const int score = -alphaBeta(-beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
-        unmakeNullMove();
-        if (score >= beta && !stopSearch) {
-            ttStore(static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, NO_MOVE);
+    const long long nullDepth = static_cast<long long>(depth) - ctx.R_null_move - 1;
+    if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces(pos) && ply >= 2) {
+        makeNullMove(pos);
+        const int score = -alphaBeta(ctx, pos, -beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
+        unmakeNullMove(pos);
+        if (score >= beta && !ctx.stopSearch) {
+            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, NO_MOVE);
             return beta;
         }
     }
 
     // 9. static evaluation: stand pat in quiescence, the futility flag above it
-    const int e = evaluate(alpha, beta, whiteAttacks, blackAttacks);
+    const int e = evaluate(pos, ctx.pawns, alpha, beta, whiteAttacks, blackAttacks);
     int best = alpha;
     bool futile = false;
-    const int phase = gamePhase();
+    const int phase = gamePhase(pos);
     if (depth <= 0) {
         if (e >= beta) return beta;
         if (e > alpha) best = e;
@@ -150,7 +132,7 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
     const long long width = static_cast<long long>(beta) - alpha;
     if (width <= 1 && depth >= 1 && depth <= 3 && e + RAZOR_MARGIN < alpha && !inCheckHere && phase != ENDGAME &&
         nonMateWindow(alpha, beta)) {
-        const int score = alphaBeta(alpha, beta, 0, ply, allowNull);
+        const int score = alphaBeta(ctx, pos, alpha, beta, 0, ply, allowNull);
         if (score < beta) return score;
     }
 
@@ -159,8 +141,8 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
 
     // 12. internal iterative deepening
     if (depth > 2 && hashMove == NO_MOVE && width > 1 && allowNull) {
-        alphaBeta(alpha, beta, depth - 2, ply, true);
-        hashMove = ttBestMove();
+        alphaBeta(ctx, pos, alpha, beta, depth - 2, ply, true);
+        hashMove = ttBestMove(ctx.tt, pos.hash);
     }
 
     int legalCount = 0;
@@ -171,9 +153,9 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
 
     // 13. the hash move first
     if (hashMove != NO_MOVE) {
-        makeMove(hashMove);
-        int score = -alphaBeta(-beta, -best, depth - 1, ply + 1, true);
-        unmakeMove();
+        makeMove(pos, hashMove);
+        int score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
+        unmakeMove(pos);
         engineAssert(score != -INVALID, "eval != -INVALID", "AI", 693);
         score = mateDistance(score);
         legalCount = 1;
@@ -190,10 +172,10 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
         // 14. generation and ordering
         const bool quiescence = depth <= 0;
         if (quiescence)
-            generateCaptures(list);
+            generateCaptures(pos, list);
         else
-            generateMoves(list);
-        orderMoves(list, quiescence, ply, hashMove);
+            generateMoves(pos, list);
+        orderMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
         if (hashMove != NO_MOVE && list.count > 0 && moveBits(list.moves[0]) == hashMove) start = 1;
 
         // 15. the move loop
@@ -202,22 +184,22 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
             const bool tactical = isCapture(m) || isPromotion(m);
             if (quiescence) {
                 if (moveOrderKey(m) <= 99) break;
-                if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(m) < best) continue;
+                if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best) continue;
             }
-            makeMove(m);
-            if (futile && !tactical && legalCount > 0 && !inCheck()) {
-                unmakeMove();
+            makeMove(pos, m);
+            if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
+                unmakeMove(pos);
                 continue;
             }
-            const int r = depth >= 3 && i >= 5 && !inCheckHere && !tactical && phase != ENDGAME && !inCheck() ? 1 : 0;
+            const int r = depth >= 3 && i >= 5 && !inCheckHere && !tactical && phase != ENDGAME && !inCheck(pos) ? 1 : 0;
             int score;
             if (i == 0 || quiescence) {
-                score = -alphaBeta(-beta, -best, depth - 1 - r, ply + 1, true);
+                score = -alphaBeta(ctx, pos, -beta, -best, depth - 1 - r, ply + 1, true);
             } else {
-                score = -alphaBeta(-best - 1, -best, depth - 1 - r, ply + 1, true);
-                if (score > best) score = -alphaBeta(-beta, -best, depth - 1, ply + 1, true);
+                score = -alphaBeta(ctx, pos, -best - 1, -best, depth - 1 - r, ply + 1, true);
+                if (score > best) score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
             }
-            unmakeMove();
+            unmakeMove(pos);
             if (score == -INVALID) continue;
             ++legalCount;
             score = mateDistance(score);
@@ -234,22 +216,22 @@ int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull) {
 
     // 17. cut-off
     if (cutMove != NO_MOVE) {
-        if (stopSearch) return beta;
-        ttStore(static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, cutMove);
-        if (!isCapture(cutMove)) storeKiller(ply, cutMove);
+        if (ctx.stopSearch) return beta;
+        ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, cutMove);
+        if (!isCapture(cutMove)) storeKiller(ctx.killerMoves, ply, cutMove);
         return beta;
     }
 
     // 16. end of node
     if (legalCount > 0) {
-        if (stopSearch) return best;
+        if (ctx.stopSearch) return best;
         if (bestMove != NO_MOVE)
-            ttStore(static_cast<std::int8_t>(storeDepth), EXACT, best, bestMove);
+            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), EXACT, best, bestMove);
         else
-            ttStore(static_cast<std::int8_t>(storeDepth), UPPER_BOUND, best, NO_MOVE);
+            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), UPPER_BOUND, best, NO_MOVE);
         return best;
     }
     if (depth > 0) return inCheckHere ? -MATE : 0;
-    ttStore(static_cast<std::int8_t>(storeDepth), EXACT, e, NO_MOVE);
+    ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), EXACT, e, NO_MOVE);
     return e;
 }

@@ -1,8 +1,15 @@
-// Module AI: the alpha-beta search, its score scale and its shared state.
+// Module AI: the alpha-beta search, its score scale and the context each search runs in.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+
+#include <boost/thread/thread.hpp>
+
+#include "board/position.h"
+#include "eval/pawns.h"
+#include "search/ordering.h"
+#include "search/ttable.h"
 
 constexpr int MATE = 1000000;
 constexpr int MATE_THRESHOLD = 800000;
@@ -10,11 +17,36 @@ constexpr int INVALID = -2000000;
 constexpr int INFINITE_SCORE = 2147473647;
 constexpr int FULL_WINDOW_LOW = -2147473648;
 
-extern std::uint64_t nodeCount;          // nodes entered past the stop test
-extern std::atomic<bool> stopSearch;     // asks every running search to return
-extern bool searchInBackground;          // the background search runs; no clock test
-extern std::uint8_t currentIteration;    // foreground iteration; the clock is read from 2 on
-extern std::int32_t timeCheckCountdown;  // nodes until the next clock reading
-extern double searchDeadline;            // wall-clock time the foreground search stops at
+// Everything one search reads and writes besides its position and the shared transposition
+// table. A context outlives its searches: the killers, the pawn table and the counters carry
+// over from one search to the next, as the engine's one searcher has always had them.
+struct SearchContext {
+    explicit SearchContext(TranspositionTable& table) : tt(table) {}
+    SearchContext(const SearchContext&) = delete;
+    SearchContext& operator=(const SearchContext&) = delete;
 
-int alphaBeta(int alpha, int beta, int depth, int ply, bool allowNull);
+    TranspositionTable& tt;               // shared by every search
+    PawnTable pawns;                      // this context's own pawn hash table
+    KillerTable killerMoves{};
+    std::uint64_t nodeCount = 0;          // nodes entered past the stop test
+    std::atomic<bool> stopSearch{false};  // asks the search to return
+    bool searchInBackground = false;      // pondering, analysis or bench: no clock test
+    std::uint8_t currentIteration = 0;    // foreground iteration; the clock is read from 2 on
+    std::int32_t timeCheckCountdown = 1;  // nodes until the next clock reading
+    double searchDeadline = 0.0;          // wall-clock time the foreground search stops at
+    double easyMoveDeadline = 0.0;        // the deadline an easy move gets
+    double failLowDeadline = 0.0;         // the deadline a falling score gets
+
+    // Settings the search reads, given by whoever owns the context.
+    int R_null_move = 3;
+    int easy_move_delta = 200;
+    int fail_low_threshold = 50;
+    bool use_tabs_in_post = false;
+    // Output switches the session may flip while a background search runs.
+    std::atomic<bool> postThinking{false};
+    std::atomic<bool> icsMode{false};
+
+    boost::thread backgroundThread;       // the one thread of this context's background searches
+};
+
+int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, int ply, bool allowNull);

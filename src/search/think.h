@@ -1,19 +1,48 @@
-// Module AI: iterative deepening for the engine's own move, thinking lines, resignation.
+// Module AI: the iterative deepening every search runs, the engine's own move, thinking lines.
 #pragma once
 
 #include <string>
 
-#include "movegen/move.h"
+#include "board/move.h"
+#include "board/position.h"
+#include "search/search.h"
 
-extern int movesOutOfBook;     // engine moves searched without a book move this game
-extern int lowScoreCount;      // consecutive final scores below the resign threshold
+// What one deepening differs in. The engine's own move reads the clock, counts nodes per
+// iteration and searches the full window; a background search (pondering, analysis, bench)
+// stops only on its stop flag, counts nodes over the whole search and searches an aspiration
+// window around the last score first.
+struct Deepening {
+    bool background;     // no clock test, aspiration windows, one node count
+    int scoreSign;       // thinking lines show score * scoreSign (-1: pondering on the opponent's move)
+    int lastIteration;   // 99, or 7 for the benchmark
+};
 
-Move think();                  // the move to play; a legal move whenever one exists
+struct DeepeningResult {
+    int lastScore;       // score of the last completed iteration
+    Move bestMove;       // the table's move after the last completed iteration, or 0
+};
+
+constexpr int LAST_ITERATION = 99;
+constexpr int BENCH_ITERATIONS = 7;
+
+// Iterations 1, 2, ... up to plan.lastIteration, each printing its thinking line (times from
+// start) when the context posts; an iteration the stop cut short is discarded.
+DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start);
+
+struct ThinkResult {
+    Move move;           // one of the legal moves
+    int score;           // the last score, as printed
+};
+
+// The engine's own search with the deadlines allocateTime gave: the easy-move test, the
+// deepening, and the final score line. legal holds the position's legal moves (two or more).
+ThinkResult think(SearchContext& ctx, Position& pos, const MoveList& legal);
 // Appends up to min(n, 20) moves of the principal variation read from the table, each
 // followed by a space; the board is left as it was.
-void printPV(std::string& line, int n);
+void printPV(SearchContext& ctx, Position& pos, std::string& line, int n);
 // Prints a whole thinking line (depth, score, centiseconds, nodes, then the PV of depth + 5),
 // fields separated by a tab or a space as use_tabs_in_post says.
-void printThinkingLine(int depth, int score, int centiseconds, unsigned long long nodes);
+void printThinkingLine(SearchContext& ctx, Position& pos, int depth, int score, int centiseconds,
+                       unsigned long long nodes);
 // Prints the "tellothers Depth: ..." line.
-void printTellothersLine(int depth, int score, double seconds);
+void printTellothersLine(SearchContext& ctx, Position& pos, int depth, int score, double seconds);

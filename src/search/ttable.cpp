@@ -7,17 +7,12 @@
 #include <limits>
 
 #include "board/assertion.h"
-#include "board/position.h"
-#include "frontend/state.h"
-
-TTEntry* TTable = nullptr;
-std::uint32_t ttEntryCount = 0;
 
 namespace {
 
 // One slot per key: the low 32 bits of the key modulo the entry count.
-inline TTEntry& slotOfCurrentKey() {
-    return TTable[static_cast<std::uint32_t>(hash) % ttEntryCount];
+inline TTEntry& slotOf(const TranspositionTable& tt, std::uint64_t key) {
+    return tt.entries[static_cast<std::uint32_t>(key) % tt.count];
 }
 
 // A bound type the table never writes: reported in the assertion's form, but play goes on,
@@ -38,24 +33,24 @@ std::uint32_t ttEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, std::numeric_limits<std::uint32_t>::max()));
 }
 
-void ttAllocate() {
-    std::free(TTable);  // the engine allocates once; a test may size the table again
-    ttEntryCount = ttEntriesFor(hash_size);
+void ttAllocate(TranspositionTable& tt, int megabytes) {
+    tt.entries.reset();  // the engine allocates once; a test may size the table again
+    tt.count = ttEntriesFor(megabytes);
     // calloc hands back zeroed pages; an empty table counts as a failed allocation, since a
     // slot could not be computed in it
-    TTable = ttEntryCount == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(ttEntryCount, sizeof(TTEntry)));
-    engineAssert(TTable != nullptr, "TTable != NULL", "ttable", 55);
+    tt.entries.reset(tt.count == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(tt.count, sizeof(TTEntry))));
+    engineAssert(tt.entries != nullptr, "TTable != NULL", "ttable", 55);
 }
 
-void ttClear() {
-    if (TTable == nullptr) return;  // nothing allocated yet (initialisation delayed)
-    std::memset(static_cast<void*>(TTable), 0, static_cast<std::size_t>(ttEntryCount) * sizeof(TTEntry));
+void ttClear(TranspositionTable& tt) {
+    if (tt.entries == nullptr) return;  // nothing allocated yet (initialisation delayed)
+    std::memset(static_cast<void*>(tt.entries.get()), 0, static_cast<std::size_t>(tt.count) * sizeof(TTEntry));
 }
 
-int ttProbe(std::int8_t depth, int alpha, int beta, Move& move) {
+int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move) {
     move = NO_MOVE;
-    const TTEntry& entry = slotOfCurrentKey();
-    if (entry.key != hash) return TT_NO_SCORE;
+    const TTEntry& entry = slotOf(tt, key);
+    if (entry.key != key) return TT_NO_SCORE;
     move = entry.move;
     if (entry.depth < depth) return TT_NO_SCORE;
     switch (entry.flag) {
@@ -71,15 +66,15 @@ int ttProbe(std::int8_t depth, int alpha, int beta, Move& move) {
     }
 }
 
-bool ttStore(std::int8_t depth, std::uint8_t flag, int score, Move move) {
-    TTEntry& entry = slotOfCurrentKey();
-    if (entry.key == hash) {
+bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move) {
+    TTEntry& entry = slotOf(tt, key);
+    if (entry.key == key) {
         // the stored bound is at least as strong, and deeper or an exact result kept from a bound
         if (entry.flag <= flag && (entry.depth > depth || (flag != EXACT && entry.flag == EXACT))) return false;
     } else {
         entry.move = NO_MOVE;  // the other position's move means nothing here
     }
-    entry.key = hash;
+    entry.key = key;
     entry.flag = flag;
     entry.score = score;
     entry.depth = depth < 0 ? 0 : depth;  // quiescence results are stored as depth 0
@@ -87,7 +82,7 @@ bool ttStore(std::int8_t depth, std::uint8_t flag, int score, Move move) {
     return true;
 }
 
-Move ttBestMove() {
-    const TTEntry& entry = slotOfCurrentKey();
-    return entry.key == hash ? entry.move : NO_MOVE;
+Move ttBestMove(const TranspositionTable& tt, std::uint64_t key) {
+    const TTEntry& entry = slotOf(tt, key);
+    return entry.key == key ? entry.move : NO_MOVE;
 }

@@ -1,9 +1,11 @@
-// Module ttable: the direct-mapped transposition table.
+// Module ttable: the direct-mapped transposition table, one record shared by every search.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 constexpr std::uint8_t EXACT = 0;
 constexpr std::uint8_t LOWER_BOUND = 1;
@@ -19,12 +21,19 @@ struct TTEntry {
 };
 static_assert(sizeof(TTEntry) == 24);
 
-extern TTEntry* TTable;
-extern std::uint32_t ttEntryCount;
+struct TranspositionTable {
+    struct Release {
+        void operator()(TTEntry* entries) const { std::free(entries); }
+    };
+    std::unique_ptr<TTEntry[], Release> entries;  // calloc'd
+    std::uint32_t count = 0;
+};
 
 std::uint32_t ttEntriesFor(int megabytes);                  // entries of a table of that size
-void ttAllocate();                                          // hash_size megabytes, zeroed
-void ttClear();                                             // every entry zeroed
-int ttProbe(std::int8_t depth, int alpha, int beta, Move& move);  // score or TT_NO_SCORE
-bool ttStore(std::int8_t depth, std::uint8_t flag, int score, Move move);  // false if kept
-Move ttBestMove();                                          // the current position's move or 0
+void ttAllocate(TranspositionTable& tt, int megabytes);     // that many megabytes, zeroed
+void ttClear(TranspositionTable& tt);                       // every entry zeroed
+// Score or TT_NO_SCORE for the position of that key; move gets its stored move or 0.
+int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);
+// Stores a result for the position of that key; false if the stored one is kept.
+bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move);
+Move ttBestMove(const TranspositionTable& tt, std::uint64_t key);  // the position's move or 0

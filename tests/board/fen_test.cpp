@@ -13,81 +13,82 @@
 #include "movegen/generate.h"
 #include "movegen/legal.h"
 #include "support/position_snapshot.h"
+#include "support/engine_records.h"
 
 namespace {
 
-class FenTest : public ::testing::Test {
+class FenTest : public EngineRecords {
 protected:
     static void SetUpTestSuite() { buildTablesOnce(); }
 };
 
 // Sets the position up, returning what it printed.
-std::string setUp(const std::string& fen, bool* accepted = nullptr) {
+std::string setUp(Position& pos, const std::string& fen, bool* accepted = nullptr) {
     ::testing::internal::CaptureStdout();
-    const bool result = setBoardFromFEN(fen);
+    const bool result = setBoardFromFEN(pos, fen);
     if (accepted) *accepted = result;
     return ::testing::internal::GetCapturedStdout();
 }
 
-std::string consistencyMessage() {
+std::string consistencyMessage(const Position& pos) {
     ::testing::internal::CaptureStdout();
-    checkConsistency();
+    checkConsistency(pos);
     return ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(FenTest, PositionAfterADoublePushEqualsTheMadeMove) {
-    setInitialPosition();
-    makeMove(0x570C);
-    const std::uint64_t madeKey = hash;
-    unmakeMove();
+    setInitialPosition(pos);
+    makeMove(pos, 0x570C);
+    const std::uint64_t madeKey = pos.hash;
+    unmakeMove(pos);
     bool accepted = false;
-    EXPECT_EQ(setUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", &accepted), "");
+    EXPECT_EQ(setUp(pos, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", &accepted), "");
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(moving_side, BLACK);
-    EXPECT_EQ(castle_flags, 15);
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0x100000u);
-    EXPECT_EQ(hash, madeKey);
-    EXPECT_EQ(num_halfmoves, 0);
-    EXPECT_EQ(num_fullmoves, 1);
-    EXPECT_EQ(material_balance, 0);
+    EXPECT_EQ(pos.moving_side, BLACK);
+    EXPECT_EQ(pos.castle_flags, 15);
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], 0x100000u);
+    EXPECT_EQ(pos.hash, madeKey);
+    EXPECT_EQ(pos.num_halfmoves, 0);
+    EXPECT_EQ(pos.num_fullmoves, 1);
+    EXPECT_EQ(pos.material_balance, 0);
 }
 
 TEST_F(FenTest, BareKingsAndTheirDerivedLayers) {
-    EXPECT_EQ(setUp("8/8/8/8/8/8/8/K6k w - - 0 1"), "");
-    EXPECT_EQ(board_desc[WK], squareBit(0));
-    EXPECT_EQ(board_desc[BK], squareBit(7));
-    EXPECT_EQ(board_desc[All_idx], squareBit(0) | squareBit(7));
-    EXPECT_EQ(board_desc[All90R_idx], bit90R[0] | bit90R[7]);
-    EXPECT_EQ(board_desc[All45L_idx], bit45L[0] | bit45L[7]);
-    EXPECT_EQ(castle_flags, 0);
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0u);
-    EXPECT_EQ(moving_side, WHITE);
-    EXPECT_EQ(mb[0], WK);
-    EXPECT_EQ(mb[7], BK);
-    EXPECT_EQ(hash, computeHash());
+    EXPECT_EQ(setUp(pos, "8/8/8/8/8/8/8/K6k w - - 0 1"), "");
+    EXPECT_EQ(pos.board_desc[WK], squareBit(0));
+    EXPECT_EQ(pos.board_desc[BK], squareBit(7));
+    EXPECT_EQ(pos.board_desc[All_idx], squareBit(0) | squareBit(7));
+    EXPECT_EQ(pos.board_desc[All90R_idx], bit90R[0] | bit90R[7]);
+    EXPECT_EQ(pos.board_desc[All45L_idx], bit45L[0] | bit45L[7]);
+    EXPECT_EQ(pos.castle_flags, 0);
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], 0u);
+    EXPECT_EQ(pos.moving_side, WHITE);
+    EXPECT_EQ(pos.mb[0], WK);
+    EXPECT_EQ(pos.mb[7], BK);
+    EXPECT_EQ(pos.hash, computeHash(pos));
 }
 
 TEST_F(FenTest, MissingCountersReadAsZero) {
-    EXPECT_EQ(setUp("4k3/8/8/8/8/8/8/4K3 w - -"), "");
-    EXPECT_EQ(num_halfmoves, 0);
-    EXPECT_EQ(num_fullmoves, 0);
+    EXPECT_EQ(setUp(pos, "4k3/8/8/8/8/8/8/4K3 w - -"), "");
+    EXPECT_EQ(pos.num_halfmoves, 0);
+    EXPECT_EQ(pos.num_fullmoves, 0);
     ::testing::internal::CaptureStdout();
-    printBoard();
+    printBoard(pos);
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("\nnum_fullmoves: 0\n"), std::string::npos);
-    setUp("4k3/8/8/8/8/8/8/4K3 w - - 12abc -3");
-    EXPECT_EQ(num_halfmoves, 12);
-    EXPECT_EQ(num_fullmoves, -3);
+    setUp(pos, "4k3/8/8/8/8/8/8/4K3 w - - 12abc -3");
+    EXPECT_EQ(pos.num_halfmoves, 12);
+    EXPECT_EQ(pos.num_fullmoves, -3);
 }
 
 // Counters at the integer limits would overflow with the next move; they are held within
 // a billion, which no game reaches.
 TEST_F(FenTest, CountersBeyondAnyGameAreHeldWhereMovesCannotOverflowThem) {
-    setUp("4k3/8/8/8/8/8/8/4K3 b - - 2147483647 2147483647");
-    EXPECT_EQ(num_halfmoves, 1000000000);
-    EXPECT_EQ(num_fullmoves, 1000000000);
-    setUp("4k3/8/8/8/8/8/8/4K3 b - - -2147483648 -99999999999");
-    EXPECT_EQ(num_halfmoves, -1000000000);
-    EXPECT_EQ(num_fullmoves, -1000000000);
+    setUp(pos, "4k3/8/8/8/8/8/8/4K3 b - - 2147483647 2147483647");
+    EXPECT_EQ(pos.num_halfmoves, 1000000000);
+    EXPECT_EQ(pos.num_fullmoves, 1000000000);
+    setUp(pos, "4k3/8/8/8/8/8/8/4K3 b - - -2147483648 -99999999999");
+    EXPECT_EQ(pos.num_halfmoves, -1000000000);
+    EXPECT_EQ(pos.num_fullmoves, -1000000000);
 }
 
 TEST_F(FenTest, CastlingLettersToggleTheirBits) {
@@ -96,8 +97,8 @@ TEST_F(FenTest, CastlingLettersToggleTheirBits) {
         int flags;
     } cases[] = {{"KQkq", 15}, {"KK", 0}, {"K", 1}, {"Qk", 6}, {"-", 0}, {"qXkZ", 12}, {"KQkqK", 14}};
     for (const auto& c : cases) {
-        setUp(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1");
-        EXPECT_EQ(castle_flags, c.flags) << c.field;
+        setUp(pos, std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1");
+        EXPECT_EQ(pos.castle_flags, c.flags) << c.field;
     }
 }
 
@@ -105,20 +106,20 @@ TEST_F(FenTest, LenientFieldsThatStillDescribeAPosition) {
     // letters that name no piece fill their square, "/" is only a separator, extra fields are
     // ignored, and only the first characters of the side and en-passant fields count
     bool accepted = false;
-    setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBxR w KQkq - 0 1", &accepted);
+    setUp(pos, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBxR w KQkq - 0 1", &accepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(mb[6], EMPTY);
-    setUp("4k3//8/8/8/8/8/8/4K3 white - - 0 1 extra fields", &accepted);
+    EXPECT_EQ(pos.mb[6], EMPTY);
+    setUp(pos, "4k3//8/8/8/8/8/8/4K3 white - - 0 1 extra fields", &accepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(moving_side, WHITE);
-    setUp("\t 4k3/8/8/8/4pP2/8/8/4K3   b  -  f3x 0 1", &accepted);
+    EXPECT_EQ(pos.moving_side, WHITE);
+    setUp(pos, "\t 4k3/8/8/8/4pP2/8/8/4K3   b  -  f3x 0 1", &accepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], squareBit(21));
-    EXPECT_EQ(hash, computeHash());
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], squareBit(21));
+    EXPECT_EQ(pos.hash, computeHash(pos));
     // nine promoted queens and no pawns are still a position a game can reach
-    setUp("QQQQQQQQ/Q7/8/8/8/8/8/4K2k w - - 0 1", &accepted);
+    setUp(pos, "QQQQQQQQ/Q7/8/8/8/8/8/4K2k w - - 0 1", &accepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(material_balance, 9 * 975);
+    EXPECT_EQ(pos.material_balance, 9 * 975);
 }
 
 TEST_F(FenTest, UnrepresentablePositionsAreRefusedAndChangeNothing) {
@@ -146,31 +147,34 @@ TEST_F(FenTest, UnrepresentablePositionsAreRefusedAndChangeNothing) {
     };
     for (const char* fen : refused) {
         SCOPED_TRACE(fen);
-        ASSERT_EQ(setUp("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 7 30"), "");
-        playing = true;
-        const PositionSnapshot before = PositionSnapshot::take();
+        ASSERT_EQ(setUp(pos, "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 7 30"), "");
+        engine.playing = true;
+        const PositionSnapshot before = PositionSnapshot::take(pos);
         bool accepted = true;
-        EXPECT_EQ(setUp(fen, &accepted), "");
+        EXPECT_EQ(setUp(pos, fen, &accepted), "");
         EXPECT_FALSE(accepted);
-        EXPECT_EQ(PositionSnapshot::take(), before);
-        EXPECT_TRUE(playing);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
+        EXPECT_TRUE(engine.playing);
     }
-    playing = false;
+    engine.playing = false;
 }
 
 TEST_F(FenTest, AcceptedSetUpEndsPlay) {
-    playing = true;
-    setUp("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
-    EXPECT_FALSE(playing);
+    engine.playing = true;
+    const std::string line = "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1";
+    ::testing::internal::CaptureStdout();
+    handleSetboard(engine, CommandLine{line, std::string_view(line).substr(9)});
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(engine.playing);
 }
 
 TEST_F(FenTest, AReadingNeverWritesPastItsSquares) {
     // Under the address sanitizer a write past the 64 scratch squares would stop this test.
     const std::string longPlacement(100000, 'p');
     bool accepted = true;
-    setUp(longPlacement + " w - - 0 1", &accepted);
+    setUp(pos, longPlacement + " w - - 0 1", &accepted);
     EXPECT_FALSE(accepted);
-    setUp(std::string(1000, '8') + " w - - 0 1", &accepted);
+    setUp(pos, std::string(1000, '8') + " w - - 0 1", &accepted);
     EXPECT_FALSE(accepted);
 }
 
@@ -186,15 +190,15 @@ TEST_F(FenTest, NoPositionTheReaderAcceptsOverflowsAMoveList) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         bool accepted = false;
-        setUp(fen, &accepted);
+        setUp(pos, fen, &accepted);
         ASSERT_TRUE(accepted);
         MoveList list;
-        generateMoves(list);
+        generateMoves(pos, list);
         EXPECT_LT(list.count, std::uint32_t(MAX_MOVES));
     }
-    setUp("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
+    setUp(pos, "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
     MoveList legal;
-    legalMoves(legal);
+    legalMoves(pos, legal);
     EXPECT_EQ(legal.count, 218u);
 }
 
@@ -222,50 +226,52 @@ TEST_F(FenTest, AFlawedPositionIsKeptAndReportedWithItsText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         bool accepted = false;
-        EXPECT_EQ(setUp(c.fen, &accepted),
+        EXPECT_EQ(setUp(pos, c.fen, &accepted),
                   std::string("DATA CORRUPTION DETECTED: ") + c.message + "\n" + c.fen + "\n");
         EXPECT_TRUE(accepted);
-        EXPECT_EQ(hash, computeHash());
-        EXPECT_EQ(consistencyMessage(), std::string("DATA CORRUPTION DETECTED: ") + c.message + "\n");
+        EXPECT_EQ(pos.hash, computeHash(pos));
+        EXPECT_EQ(consistencyMessage(pos), std::string("DATA CORRUPTION DETECTED: ") + c.message + "\n");
     }
 }
 
 TEST_F(FenTest, ConsistencyCheckNamesTheFirstBrokenInvariant) {
     const struct {
-        void (*corrupt)();
+        void (*corrupt)(Position&);
         std::string message;
     } cases[] = {
-        {[] { board_desc[BN] |= squareBit(4); }, "overlap in board_desc found. Between layers 0 and 9"},
-        {[] { board_desc[WR] |= squareBit(63); }, "overlap in board_desc found. Between layers 4 and 10"},
-        {[] { board_desc[WHITE_OCCUPIED_idx] ^= squareBit(30); }, "WHITE_OCCUPIED_idx is not in sync."},
-        {[] { board_desc[BLACK_OCCUPIED_idx] ^= squareBit(30); }, "BLACK_OCCUPIED_idx is not in sync."},
-        {[] { board_desc[All_idx] ^= squareBit(30); }, "All_idx is not in sync."},
-        {[] { board_desc[All90R_idx] ^= 1; },
+        {[](Position& pos) { pos.board_desc[BN] |= squareBit(4); }, "overlap in board_desc found. Between layers 0 and 9"},
+        {[](Position& pos) { pos.board_desc[WR] |= squareBit(63); }, "overlap in board_desc found. Between layers 4 and 10"},
+        {[](Position& pos) { pos.board_desc[WHITE_OCCUPIED_idx] ^= squareBit(30); }, "WHITE_OCCUPIED_idx is not in sync."},
+        {[](Position& pos) { pos.board_desc[BLACK_OCCUPIED_idx] ^= squareBit(30); }, "BLACK_OCCUPIED_idx is not in sync."},
+        {[](Position& pos) { pos.board_desc[All_idx] ^= squareBit(30); }, "All_idx is not in sync."},
+        {[](Position& pos) { pos.board_desc[All90R_idx] ^= 1; },
          "inconsistency between board_desc[All_idx] and board_desc[All90R_idx]"},
-        {[] { board_desc[All45R_idx] ^= 1; },
+        {[](Position& pos) { pos.board_desc[All45R_idx] ^= 1; },
          "inconsistency between board_desc[All_idx] and board_desc[All45R_idx]"},
-        {[] { board_desc[All45L_idx] ^= 1; },
+        {[](Position& pos) { pos.board_desc[All45L_idx] ^= 1; },
          "inconsistency between board_desc[All_idx] and board_desc[All45L_idx]"},
-        {[] { mb[30] = WQ; }, "inconsistency between mb and BB representations."},
-        {[] { mb[4] = EMPTY; }, "inconsistency between mb and BB representations."},
+        {[](Position& pos) { pos.mb[30] = WQ; }, "inconsistency between mb and BB representations."},
+        {[](Position& pos) { pos.mb[4] = EMPTY; }, "inconsistency between mb and BB representations."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        setInitialPosition();
-        c.corrupt();
-        EXPECT_EQ(consistencyMessage(), "DATA CORRUPTION DETECTED: " + c.message + "\n");
+        setInitialPosition(pos);
+        c.corrupt(pos);
+        EXPECT_EQ(consistencyMessage(pos), "DATA CORRUPTION DETECTED: " + c.message + "\n");
     }
-    setInitialPosition();
-    hash ^= 5;
-    EXPECT_EQ(consistencyMessage(), "DATA CORRUPTION DETECTED: hash inconsistent. (" + std::to_string(hash) +
+    setInitialPosition(pos);
+    pos.hash ^= 5;
+    EXPECT_EQ(consistencyMessage(pos), "DATA CORRUPTION DETECTED: hash inconsistent. (" + std::to_string(pos.hash) +
                                         " expected 10806660456262643962)\n");
-    setInitialPosition();
+    setInitialPosition(pos);
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(checkConsistency());
+    EXPECT_TRUE(checkConsistency(pos));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(StartsWithTest, BytewisePrefix) {
+class StartsWithTest : public EngineRecords {};
+
+TEST_F(StartsWithTest, BytewisePrefix) {
     EXPECT_TRUE(startsWith("st ", "st 5"));
     EXPECT_FALSE(startsWith("st ", "st"));
     EXPECT_TRUE(startsWith("xboard", "xboard"));
@@ -274,7 +280,9 @@ TEST(StartsWithTest, BytewisePrefix) {
     EXPECT_FALSE(startsWith("go", ""));
 }
 
-TEST(LenientNumberTest, IntegersAsTheEngineReadsThem) {
+class LenientNumberTest : public EngineRecords {};
+
+TEST_F(LenientNumberTest, IntegersAsTheEngineReadsThem) {
     const struct {
         const char* text;
         int value;
@@ -288,7 +296,7 @@ TEST(LenientNumberTest, IntegersAsTheEngineReadsThem) {
     for (const auto& c : cases) EXPECT_EQ(readLenientInt(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(LenientNumberTest, DecimalsAsTheEngineReadsThem) {
+TEST_F(LenientNumberTest, DecimalsAsTheEngineReadsThem) {
     const struct {
         const char* text;
         double value;

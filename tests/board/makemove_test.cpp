@@ -11,10 +11,11 @@
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 #include "support/position_snapshot.h"
+#include "support/engine_records.h"
 
 namespace {
 
-class MakeMoveTest : public ::testing::Test {
+class MakeMoveTest : public EngineRecords {
 protected:
     static void SetUpTestSuite() { buildTablesOnce(); }
 };
@@ -29,11 +30,11 @@ constexpr Move E5D6_EN_PASSANT = 0x65AE4;
 constexpr Move D7C8_KNIGHT = 0x635EB3;
 
 // Every derived part of the position agrees with the layers after each step.
-void expectInSync() {
-    EXPECT_EQ(hash, computeHash());
-    EXPECT_EQ(material_balance, materialFromScratch());
+void expectInSync(Position& pos) {
+    EXPECT_EQ(pos.hash, computeHash(pos));
+    EXPECT_EQ(pos.material_balance, materialFromScratch(pos));
     ::testing::internal::CaptureStdout();
-    const bool consistent = checkConsistency();
+    const bool consistent = checkConsistency(pos);
     const std::string message = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(consistent) << message;
 }
@@ -50,37 +51,37 @@ TEST_F(MakeMoveTest, PackedMovesOfTheDocumentedValues) {
 }
 
 TEST_F(MakeMoveTest, DoublePushRecordsTheSquarePassedAndUnmakeRestoresEverything) {
-    setInitialPosition();
-    const PositionSnapshot before = PositionSnapshot::take();
-    makeMove(E2E4);
-    EXPECT_EQ(moving_side, BLACK);
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], squareBit(20));
-    EXPECT_EQ(num_halfmoves, 0);
-    EXPECT_EQ(num_fullmoves, 1);
-    EXPECT_EQ(castle_flags, 15);
-    EXPECT_EQ(mb[12], EMPTY);
-    EXPECT_EQ(mb[28], WP);
-    EXPECT_EQ(hash_stack.top(), before.key);
-    expectInSync();
-    unmakeMove();
-    EXPECT_EQ(PositionSnapshot::take(), before);
+    setInitialPosition(pos);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
+    makeMove(pos, E2E4);
+    EXPECT_EQ(pos.moving_side, BLACK);
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], squareBit(20));
+    EXPECT_EQ(pos.num_halfmoves, 0);
+    EXPECT_EQ(pos.num_fullmoves, 1);
+    EXPECT_EQ(pos.castle_flags, 15);
+    EXPECT_EQ(pos.mb[12], EMPTY);
+    EXPECT_EQ(pos.mb[28], WP);
+    EXPECT_EQ(pos.hash_stack.top(), before.key);
+    expectInSync(pos);
+    unmakeMove(pos);
+    EXPECT_EQ(PositionSnapshot::take(pos), before);
 }
 
 TEST_F(MakeMoveTest, CountersAndEnPassantOverSeveralMoves) {
-    setInitialPosition();
-    makeMove(E2E4);
-    makeMove(makeMoveValue(52, 36, BP, QUIET));
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], squareBit(44));
-    EXPECT_EQ(num_fullmoves, 2);
-    expectInSync();
-    makeMove(makeMoveValue(6, 21, WN, QUIET));
-    EXPECT_EQ(num_halfmoves, 1);
-    EXPECT_EQ(num_fullmoves, 2);
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0u);
-    expectInSync();
-    for (int i = 0; i < 3; ++i) unmakeMove();
-    EXPECT_EQ(hash, 10806660456262643962u);
-    EXPECT_EQ(num_fullmoves, 1);
+    setInitialPosition(pos);
+    makeMove(pos, E2E4);
+    makeMove(pos, makeMoveValue(52, 36, BP, QUIET));
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], squareBit(44));
+    EXPECT_EQ(pos.num_fullmoves, 2);
+    expectInSync(pos);
+    makeMove(pos, makeMoveValue(6, 21, WN, QUIET));
+    EXPECT_EQ(pos.num_halfmoves, 1);
+    EXPECT_EQ(pos.num_fullmoves, 2);
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], 0u);
+    expectInSync(pos);
+    for (int i = 0; i < 3; ++i) unmakeMove(pos);
+    EXPECT_EQ(pos.hash, 10806660456262643962u);
+    EXPECT_EQ(pos.num_fullmoves, 1);
 }
 
 TEST_F(MakeMoveTest, EachCastlingMovesKingAndRookAndDropsThatColoursRights) {
@@ -99,22 +100,22 @@ TEST_F(MakeMoveTest, EachCastlingMovesKingAndRookAndDropsThatColoursRights) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move);
-        setUpQuietly(c.fen);
+        setUpQuietly(pos, c.fen);
         const Square kingFrom = moveFrom(c.move);
-        const PositionSnapshot before = PositionSnapshot::take();
-        makeMove(c.move);
-        EXPECT_EQ(board_desc[c.king], squareBit(c.kingTo));
-        EXPECT_TRUE(board_desc[c.rook] & squareBit(c.rookTo));
-        EXPECT_FALSE(board_desc[c.rook] & squareBit(c.rookFrom));
-        EXPECT_EQ(mb[kingFrom], EMPTY);
-        EXPECT_EQ(mb[c.rookFrom], EMPTY);
-        EXPECT_EQ(mb[c.kingTo], c.king);
-        EXPECT_EQ(mb[c.rookTo], c.rook);
-        EXPECT_EQ(castle_flags, c.flagsAfter);
-        EXPECT_EQ(num_halfmoves, 6);
-        expectInSync();
-        unmakeMove();
-        EXPECT_EQ(PositionSnapshot::take(), before);
+        const PositionSnapshot before = PositionSnapshot::take(pos);
+        makeMove(pos, c.move);
+        EXPECT_EQ(pos.board_desc[c.king], squareBit(c.kingTo));
+        EXPECT_TRUE(pos.board_desc[c.rook] & squareBit(c.rookTo));
+        EXPECT_FALSE(pos.board_desc[c.rook] & squareBit(c.rookFrom));
+        EXPECT_EQ(pos.mb[kingFrom], EMPTY);
+        EXPECT_EQ(pos.mb[c.rookFrom], EMPTY);
+        EXPECT_EQ(pos.mb[c.kingTo], c.king);
+        EXPECT_EQ(pos.mb[c.rookTo], c.rook);
+        EXPECT_EQ(pos.castle_flags, c.flagsAfter);
+        EXPECT_EQ(pos.num_halfmoves, 6);
+        expectInSync(pos);
+        unmakeMove(pos);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
     }
 }
 
@@ -141,34 +142,34 @@ TEST_F(MakeMoveTest, CornerAndKingMovesDropExactlyTheirRights) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen + std::string(" ") + std::to_string(c.move));
-        setUpQuietly(c.fen);
-        const PositionSnapshot before = PositionSnapshot::take();
-        makeMove(c.move);
-        EXPECT_EQ(castle_flags, c.flagsAfter);
-        expectInSync();
-        unmakeMove();
-        EXPECT_EQ(PositionSnapshot::take(), before);
+        setUpQuietly(pos, c.fen);
+        const PositionSnapshot before = PositionSnapshot::take(pos);
+        makeMove(pos, c.move);
+        EXPECT_EQ(pos.castle_flags, c.flagsAfter);
+        expectInSync(pos);
+        unmakeMove(pos);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
     }
 }
 
 TEST_F(MakeMoveTest, EnPassantRemovesThePawnBehindTheTarget) {
     for (const char* fen : {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"}) {
         SCOPED_TRACE(fen);
-        setUpQuietly(fen);
-        const bool white = moving_side == WHITE;
+        setUpQuietly(pos, fen);
+        const bool white = pos.moving_side == WHITE;
         const Move move = white ? E5D6_EN_PASSANT : makeMoveValue(27, 20, BP, EN_PASSANT);
         const Square taken = white ? 35 : 28;
-        const PositionSnapshot before = PositionSnapshot::take();
-        makeMove(move);
-        EXPECT_EQ(mb[taken], EMPTY);
-        EXPECT_EQ(pieceAt(taken), EMPTY);
-        EXPECT_EQ(mb[moveTo(move)], white ? WP : BP);
-        EXPECT_EQ(material_balance, white ? 100 : -100);
-        EXPECT_EQ(num_halfmoves, 0);
-        EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0u);
-        expectInSync();
-        unmakeMove();
-        EXPECT_EQ(PositionSnapshot::take(), before);
+        const PositionSnapshot before = PositionSnapshot::take(pos);
+        makeMove(pos, move);
+        EXPECT_EQ(pos.mb[taken], EMPTY);
+        EXPECT_EQ(pieceAt(pos, taken), EMPTY);
+        EXPECT_EQ(pos.mb[moveTo(move)], white ? WP : BP);
+        EXPECT_EQ(pos.material_balance, white ? 100 : -100);
+        EXPECT_EQ(pos.num_halfmoves, 0);
+        EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], 0u);
+        expectInSync(pos);
+        unmakeMove(pos);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
     }
 }
 
@@ -188,53 +189,53 @@ TEST_F(MakeMoveTest, PromotionsChangeTheMaterialByThePiecesExchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen + std::string(" ") + std::to_string(c.move));
-        setUpQuietly(c.fen);
-        const PositionSnapshot before = PositionSnapshot::take();
-        makeMove(c.move);
-        EXPECT_EQ(mb[moveTo(c.move)], c.promoted);
-        EXPECT_EQ(mb[moveFrom(c.move)], EMPTY);
-        EXPECT_EQ(board_desc[WP] | board_desc[BP], 0u);
-        EXPECT_EQ(material_balance - before.material, c.materialChange);
-        EXPECT_EQ(num_halfmoves, 0);
-        expectInSync();
-        unmakeMove();
-        EXPECT_EQ(PositionSnapshot::take(), before);
+        setUpQuietly(pos, c.fen);
+        const PositionSnapshot before = PositionSnapshot::take(pos);
+        makeMove(pos, c.move);
+        EXPECT_EQ(pos.mb[moveTo(c.move)], c.promoted);
+        EXPECT_EQ(pos.mb[moveFrom(c.move)], EMPTY);
+        EXPECT_EQ(pos.board_desc[WP] | pos.board_desc[BP], 0u);
+        EXPECT_EQ(pos.material_balance - before.material, c.materialChange);
+        EXPECT_EQ(pos.num_halfmoves, 0);
+        expectInSync(pos);
+        unmakeMove(pos);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
     }
 }
 
 TEST_F(MakeMoveTest, NullMovePassesAndComesBack) {
-    setInitialPosition();
-    makeMove(E2E4);
-    num_halfmoves = 7;
-    const PositionSnapshot before = PositionSnapshot::take();
-    makeNullMove();
-    EXPECT_EQ(moving_side, WHITE);
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0u);
-    EXPECT_EQ(num_halfmoves, 0);
-    EXPECT_EQ(num_fullmoves, 1);
-    EXPECT_EQ(hash, before.key ^ sideKey ^ squareBit(20));
-    EXPECT_EQ(hash, computeHash());
+    setInitialPosition(pos);
+    makeMove(pos, E2E4);
+    pos.num_halfmoves = 7;
+    const PositionSnapshot before = PositionSnapshot::take(pos);
+    makeNullMove(pos);
+    EXPECT_EQ(pos.moving_side, WHITE);
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], 0u);
+    EXPECT_EQ(pos.num_halfmoves, 0);
+    EXPECT_EQ(pos.num_fullmoves, 1);
+    EXPECT_EQ(pos.hash, before.key ^ sideKey ^ squareBit(20));
+    EXPECT_EQ(pos.hash, computeHash(pos));
     // a move inside the null move is undone first
-    makeMove(makeMoveValue(6, 21, WN, QUIET));
-    expectInSync();
-    unmakeMove();
-    unmakeNullMove();
-    EXPECT_EQ(PositionSnapshot::take(), before);
-    unmakeMove();
+    makeMove(pos, makeMoveValue(6, 21, WN, QUIET));
+    expectInSync(pos);
+    unmakeMove(pos);
+    unmakeNullMove(pos);
+    EXPECT_EQ(PositionSnapshot::take(pos), before);
+    unmakeMove(pos);
 }
 
 TEST_F(MakeMoveTest, ACaptureOfAnEmptySquareChangesNoLayer) {
     // Such a move can only come from another position; it must not index past the tables.
-    setInitialPosition();
-    const PositionSnapshot before = PositionSnapshot::take();
+    setInitialPosition(pos);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
     for (Move move : {makeMoveValue(1, 18, WN, CAPTURE), makeMoveValue(12, 21, WP, CAPTURE_PROMOTION, QUEEN)}) {
-        makeMove(move);
-        EXPECT_EQ(board_desc, before.layers);
-        EXPECT_EQ(mb, before.mailbox);
-        EXPECT_EQ(moving_side, BLACK);
-        expectInSync();
-        unmakeMove();
-        EXPECT_EQ(PositionSnapshot::take(), before);
+        makeMove(pos, move);
+        EXPECT_EQ(pos.board_desc, before.layers);
+        EXPECT_EQ(pos.mb, before.mailbox);
+        EXPECT_EQ(pos.moving_side, BLACK);
+        expectInSync(pos);
+        unmakeMove(pos);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
     }
 }
 
@@ -243,10 +244,10 @@ TEST_F(MakeMoveTest, UnmakeWithNoMoveEverMadeChangesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setInitialPosition();
-            const PositionSnapshot before = PositionSnapshot::take();
-            unmakeMove();
-            std::exit(PositionSnapshot::take() == before && board_desc_stack.empty() ? 0 : 1);
+            setInitialPosition(pos);
+            const PositionSnapshot before = PositionSnapshot::take(pos);
+            unmakeMove(pos);
+            std::exit(PositionSnapshot::take(pos) == before && pos.board_desc_stack.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -255,19 +256,19 @@ TEST_F(MakeMoveTest, UnmakeWithNoMoveEverMadeChangesNothing) {
 // the layers and each unmake against the position before the move. Positions where the mover
 // left his king attacked are not expanded (their replies would take a king). A failed
 // consistency check prints its own message.
-void walk(int depth) {
+void walk(Position& pos, int depth) {
     MoveList list;
-    generateMoves(list);
+    generateMoves(pos, list);
     for (std::uint32_t i = 0; i < list.count; ++i) {
         const Move move = list.moves[i];
-        const PositionSnapshot before = PositionSnapshot::take();
-        makeMove(move);
-        const bool inSync = hash == computeHash() && material_balance == materialFromScratch();
-        const bool legal = !moverInCheck();
-        const bool consistent = !legal || checkConsistency();
-        if (inSync && consistent && legal && depth > 1) walk(depth - 1);
-        unmakeMove();
-        const bool restored = PositionSnapshot::take() == before;
+        const PositionSnapshot before = PositionSnapshot::take(pos);
+        makeMove(pos, move);
+        const bool inSync = pos.hash == computeHash(pos) && pos.material_balance == materialFromScratch(pos);
+        const bool legal = !moverInCheck(pos);
+        const bool consistent = !legal || checkConsistency(pos);
+        if (inSync && consistent && legal && depth > 1) walk(pos, depth - 1);
+        unmakeMove(pos);
+        const bool restored = PositionSnapshot::take(pos) == before;
         if (!inSync || !consistent || !restored) {
             ADD_FAILURE() << "move " << move << (inSync ? "" : " leaves key or material out of sync")
                           << (consistent ? "" : " leaves the position inconsistent")
@@ -288,8 +289,8 @@ TEST_F(MakeMoveTest, EveryMoveOfTheStandardTestPositionsKeepsThePositionInSync) 
     };
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        setUpQuietly(fen);
-        walk(3);
+        setUpQuietly(pos, fen);
+        walk(pos, 3);
     }
 }
 

@@ -8,17 +8,18 @@
 #include "board/random.h"
 #include "movegen/attacks.h"
 #include "support/position_snapshot.h"
+#include "support/engine_records.h"
 
 namespace {
 
-class PositionTest : public ::testing::Test {
+class PositionTest : public EngineRecords {
 protected:
     static void SetUpTestSuite() { buildTablesOnce(); }
 };
 
-std::string capture(void (*print)()) {
+std::string capture(void (*print)(const Position&), const Position& pos) {
     ::testing::internal::CaptureStdout();
-    print();
+    print(pos);
     return ::testing::internal::GetCapturedStdout();
 }
 
@@ -40,49 +41,49 @@ TEST_F(PositionTest, PieceLettersAndColours) {
 }
 
 TEST_F(PositionTest, InitialPositionLayersKeyAndMailbox) {
-    setInitialPosition();
-    EXPECT_EQ(board_desc[WK], 0x10u);
-    EXPECT_EQ(board_desc[BP], 0x00FF000000000000u);
-    EXPECT_EQ(board_desc[WHITE_OCCUPIED_idx], 0xFFFFu);
-    EXPECT_EQ(board_desc[BLACK_OCCUPIED_idx], 0xFFFF000000000000u);
-    EXPECT_EQ(board_desc[All_idx], 0xFFFF00000000FFFFu);
-    EXPECT_EQ(board_desc[All90R_idx], 0xC3C3C3C3C3C3C3C3u);
-    EXPECT_EQ(board_desc[EN_PASS_SQUARE], 0u);
-    EXPECT_EQ(hash, 10806660456262643962u);
-    EXPECT_EQ(hash, computeHash());
-    EXPECT_EQ(castle_flags, 15);
-    EXPECT_EQ(moving_side, WHITE);
-    EXPECT_EQ(num_halfmoves, 0);
-    EXPECT_EQ(num_fullmoves, 1);
-    EXPECT_EQ(material_balance, 0);
-    EXPECT_EQ(mb[0], WR);
-    EXPECT_EQ(mb[4], WK);
-    EXPECT_EQ(mb[59], BQ);
-    EXPECT_EQ(mb[28], EMPTY);
-    EXPECT_EQ(pieceAt(28), EMPTY);
+    setInitialPosition(pos);
+    EXPECT_EQ(pos.board_desc[WK], 0x10u);
+    EXPECT_EQ(pos.board_desc[BP], 0x00FF000000000000u);
+    EXPECT_EQ(pos.board_desc[WHITE_OCCUPIED_idx], 0xFFFFu);
+    EXPECT_EQ(pos.board_desc[BLACK_OCCUPIED_idx], 0xFFFF000000000000u);
+    EXPECT_EQ(pos.board_desc[All_idx], 0xFFFF00000000FFFFu);
+    EXPECT_EQ(pos.board_desc[All90R_idx], 0xC3C3C3C3C3C3C3C3u);
+    EXPECT_EQ(pos.board_desc[EN_PASS_SQUARE], 0u);
+    EXPECT_EQ(pos.hash, 10806660456262643962u);
+    EXPECT_EQ(pos.hash, computeHash(pos));
+    EXPECT_EQ(pos.castle_flags, 15);
+    EXPECT_EQ(pos.moving_side, WHITE);
+    EXPECT_EQ(pos.num_halfmoves, 0);
+    EXPECT_EQ(pos.num_fullmoves, 1);
+    EXPECT_EQ(pos.material_balance, 0);
+    EXPECT_EQ(pos.mb[0], WR);
+    EXPECT_EQ(pos.mb[4], WK);
+    EXPECT_EQ(pos.mb[59], BQ);
+    EXPECT_EQ(pos.mb[28], EMPTY);
+    EXPECT_EQ(pieceAt(pos, 28), EMPTY);
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(checkConsistency());
+    EXPECT_TRUE(checkConsistency(pos));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(PositionTest, InitialPositionLeavesTheHistoryStacksAlone) {
-    setInitialPosition();
-    const PositionSnapshot before = PositionSnapshot::take();
-    board_desc_stack.push(board_desc);
-    setInitialPosition();
-    EXPECT_EQ(board_desc_stack.size(), before.stackSizes[0] + 1);
-    board_desc_stack.pop();
+    setInitialPosition(pos);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
+    pos.board_desc_stack.push(pos.board_desc);
+    setInitialPosition(pos);
+    EXPECT_EQ(pos.board_desc_stack.size(), before.stackSizes[0] + 1);
+    pos.board_desc_stack.pop();
 }
 
 TEST_F(PositionTest, HasPiecesLooksAtTheSideToMoveOnly) {
-    setInitialPosition();
-    EXPECT_TRUE(hasPieces());
-    moving_side = BLACK;
-    EXPECT_TRUE(hasPieces());
-    ASSERT_TRUE(setBoardFromFEN("4k3/pppp4/8/8/8/8/PPPP4/4K1N1 w - - 0 1"));
-    EXPECT_TRUE(hasPieces());
-    moving_side = BLACK;
-    EXPECT_FALSE(hasPieces());
+    setInitialPosition(pos);
+    EXPECT_TRUE(hasPieces(pos));
+    pos.moving_side = BLACK;
+    EXPECT_TRUE(hasPieces(pos));
+    ASSERT_TRUE(setBoardFromFEN(pos, "4k3/pppp4/8/8/8/8/PPPP4/4K1N1 w - - 0 1"));
+    EXPECT_TRUE(hasPieces(pos));
+    pos.moving_side = BLACK;
+    EXPECT_FALSE(hasPieces(pos));
 }
 
 TEST_F(PositionTest, ToLayoutAgreesWithTheSquareMasksOfEveryLayout) {
@@ -103,8 +104,8 @@ TEST_F(PositionTest, SquareNames) {
 }
 
 TEST_F(PositionTest, PrintBoardOfTheInitialPosition) {
-    setInitialPosition();
-    EXPECT_EQ(capture(printBoard),
+    setInitialPosition(pos);
+    EXPECT_EQ(capture(printBoard, pos),
               "[current board]\n"
               "rnbqkbnr\n"
               "pppppppp\n"
@@ -128,12 +129,12 @@ TEST_F(PositionTest, PrintBoardOfTheInitialPosition) {
 }
 
 TEST_F(PositionTest, PrintBoardShowsOnlyTheRightsSetAndTheEnPassantSquare) {
-    ASSERT_TRUE(setBoardFromFEN("4k2r/8/8/3pP3/8/8/8/R3K3 w Qk d6 3 41"));
-    const std::string text = capture(printBoard);
+    ASSERT_TRUE(setBoardFromFEN(pos, "4k2r/8/8/3pP3/8/8/8/R3K3 w Qk d6 3 41"));
+    const std::string text = capture(printBoard, pos);
     EXPECT_NE(text.find("...pP...\n"), std::string::npos);
     EXPECT_NE(text.find("flags set:\nW_Q_CAS\nB_K_CAS\nen passant square: d6\n"), std::string::npos);
     EXPECT_NE(text.find("moving side: W\nnum_halfmoves: 3\nnum_fullmoves: 41\n"), std::string::npos);
-    EXPECT_NE(text.find("hash: " + std::to_string(computeHash()) + "\n"), std::string::npos);
+    EXPECT_NE(text.find("hash: " + std::to_string(computeHash(pos)) + "\n"), std::string::npos);
 }
 
 TEST_F(PositionTest, PrintbbGrid) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/engine_process.h"
+#include "support/engine_records.h"
 
 namespace {
 
@@ -13,13 +14,15 @@ bool hasLine(const std::string& output, const std::string& line) {
     return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
 
-TEST(BookEngine, StartsWithoutABookWhenBookBinIsMissing) {
+class BookEngine : public EngineRecords {};
+
+TEST_F(BookEngine, StartsWithoutABookWhenBookBinIsMissing) {
     const std::string dir = makeTempDir();
     EXPECT_TRUE(hasLine(runEngine("xboard\nquit\n", dir), "WARNING: cannot open book.bin. Running without a book."));
     std::filesystem::remove_all(dir);
 }
 
-TEST(BookEngine, BookMadeByCreatebookIsPlayedInTheNextRun) {
+TEST_F(BookEngine, BookMadeByCreatebookIsPlayedInTheNextRun) {
     const std::string dir = makeTempDir();
     writeFile(dir + "/mine.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\ng1f3{5}\n#END#\n");
     EXPECT_TRUE(hasLine(runEngine("xboard\ncreatebook mine.txt\nquit\n", dir), "done"));
@@ -30,7 +33,7 @@ TEST(BookEngine, BookMadeByCreatebookIsPlayedInTheNextRun) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(BookEngine, TeamBookBuildsThroughTheEngineAndOpensTheGame) {
+TEST_F(BookEngine, TeamBookBuildsThroughTheEngineAndOpensTheGame) {
     const std::string dir = makeTempDir();
     const std::string created =
         runEngine("xboard\ncreatebook " QUILLMOOR_SOURCE_DIR "/book/quillmoor-book.txt\nquit\n", dir);

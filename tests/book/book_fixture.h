@@ -14,6 +14,7 @@
 
 #include "board/position.h"
 #include "book/book.h"
+#include "support/engine_records.h"
 #include "movegen/attacks.h"
 #include "support/engine_process.h"
 
@@ -80,26 +81,17 @@ inline ParsedBook parseBookBytes(const std::string& bytes) {
 }
 
 // Runs each test in its own empty directory, with the tables built and an empty, enabled book.
-class BookDirTest : public ::testing::Test {
+class BookDirTest : public EngineRecords {
 protected:
-    static void SetUpTestSuite() {
-        static bool tablesBuilt = false;
-        if (!tablesBuilt) initTables();
-        tablesBuilt = true;
-    }
     void SetUp() override {
         previousDir = std::filesystem::current_path();
         dir = makeTempDir();
         std::filesystem::current_path(dir);
-        book.clear();
-        bookEnabled = true;
-        setInitialPosition();
+        setInitialPosition(pos);
     }
     void TearDown() override {
         std::filesystem::current_path(previousDir);
         std::filesystem::remove_all(dir);
-        book.clear();
-        bookEnabled = true;
     }
     std::filesystem::path previousDir;
     std::string dir;

@@ -3,7 +3,7 @@
 
 #include "book/book_fixture.h"
 #include "board/fen.h"
-#include "movegen/move.h"
+#include "board/move.h"
 #include "notation/notation.h"
 
 namespace {
@@ -17,16 +17,16 @@ protected:
     std::string load(const std::string& bytes) {
         writeFile("book.bin", bytes);
         testing::internal::CaptureStdout();
-        loadBook();
+        loadBook(book);
         return testing::internal::GetCapturedStdout();
     }
     // The value rand() gives after a probe, against the one after n plain draws from the same seed.
-    static int randAfterProbe(unsigned seed) {
+    int randAfterProbe(unsigned seed) {
         std::srand(seed);
-        probeBook();
+        probeBook(book, pos);
         return std::rand();
     }
-    static int randAfterDraws(unsigned seed, int draws) {
+    int randAfterDraws(unsigned seed, int draws) {
         std::srand(seed);
         for (int i = 0; i < draws; ++i) std::rand();
         return std::rand();
@@ -35,23 +35,23 @@ protected:
 
 TEST_F(BookLookup, MissingFileWarnsAndDisablesTheBook) {
     testing::internal::CaptureStdout();
-    loadBook();
+    loadBook(book);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: cannot open book.bin. Running without a book.\n");
-    EXPECT_FALSE(bookEnabled);
-    EXPECT_EQ(probeBook(), NO_MOVE);
+    EXPECT_FALSE(book.bookEnabled);
+    EXPECT_EQ(probeBook(book, pos), NO_MOVE);
 }
 
 TEST_F(BookLookup, CountOnlyFileGivesNoMoveAndDrawsNothing) {
     EXPECT_EQ(load(littleEndian(0, 8)), "");
-    EXPECT_TRUE(bookEnabled);
-    EXPECT_TRUE(book.empty());
-    EXPECT_EQ(probeBook(), NO_MOVE);
+    EXPECT_TRUE(book.bookEnabled);
+    EXPECT_TRUE(book.entries.empty());
+    EXPECT_EQ(probeBook(book, pos), NO_MOVE);
     EXPECT_EQ(randAfterProbe(99), randAfterDraws(99, 0));
 }
 
 TEST_F(BookLookup, UnknownPositionDrawsNothing) {
     load(bookBytes(1, {{INITIAL_KEY ^ 1, {{E2E4, 1}}}}));
-    EXPECT_EQ(probeBook(), NO_MOVE);
+    EXPECT_EQ(probeBook(book, pos), NO_MOVE);
     EXPECT_EQ(randAfterProbe(5), randAfterDraws(5, 0));
 }
 
@@ -60,7 +60,7 @@ TEST_F(BookLookup, WeightedChoiceFollowsTheWeightsAndDrawsFiveValues) {
     std::srand(20240601);
     int e2e4 = 0, g1f3 = 0, other = 0;
     for (int i = 0; i < 8000; ++i) {
-        const Move m = probeBook();
+        const Move m = probeBook(book, pos);
         (m == E2E4 ? e2e4 : m == G1F3 ? g1f3 : other)++;
     }
     EXPECT_EQ(other, 0);
@@ -74,7 +74,7 @@ TEST_F(BookLookup, WeightsAreSummedBeyondThirtyTwoBits) {
     std::srand(3);
     int e2e4 = 0, g1f3 = 0;
     for (int i = 0; i < 400; ++i) {
-        const Move m = probeBook();
+        const Move m = probeBook(book, pos);
         ASSERT_TRUE(m == E2E4 || m == G1F3) << m;
         (m == E2E4 ? e2e4 : g1f3)++;
     }
@@ -96,43 +96,43 @@ TEST_F(BookLookup, EntriesWithNothingToPlayGiveNoMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        book.clear();
+        book.entries.clear();
         load(bookBytes(1, {c.record}));
-        EXPECT_EQ(probeBook(), NO_MOVE);
+        EXPECT_EQ(probeBook(book, pos), NO_MOVE);
         EXPECT_EQ(randAfterProbe(11), randAfterDraws(11, 5));
     }
 }
 
 TEST_F(BookLookup, EmptyEntryIsSkippedForTheNextOneWithItsKey) {
     load(bookBytes(2, {{INITIAL_KEY, {}}, {INITIAL_KEY, {{G1F3, 2}}}}));
-    EXPECT_EQ(probeBook(), G1F3);
+    EXPECT_EQ(probeBook(book, pos), G1F3);
     EXPECT_EQ(randAfterProbe(8), randAfterDraws(8, 5));
 }
 
 TEST_F(BookLookup, DuplicateKeysUseOneOfTheEntries) {
     load(bookBytes(2, {{INITIAL_KEY, {{E2E4, 1}}}, {INITIAL_KEY, {{G1F3, 1}}}}));
     for (int i = 0; i < 20; ++i) {
-        const Move m = probeBook();
+        const Move m = probeBook(book, pos);
         EXPECT_TRUE(m == E2E4 || m == G1F3) << m;
     }
 }
 
 TEST_F(BookLookup, StoredOrderKeyBitsNameTheSameMove) {
     load(bookBytes(1, {{INITIAL_KEY, {{withOrderKey(E2E4, 0xA5), 1}}}}));
-    EXPECT_EQ(probeBook(), E2E4);
+    EXPECT_EQ(probeBook(book, pos), E2E4);
 }
 
 TEST_F(BookLookup, RecordsInAnyFileOrderAreFound) {
-    ASSERT_TRUE(setBoardFromFEN("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
-    const std::uint64_t afterE4 = hash;
-    const Move c7c5 = parseMove("c7c5");
+    ASSERT_TRUE(setBoardFromFEN(pos, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+    const std::uint64_t afterE4 = pos.hash;
+    const Move c7c5 = parseMove(pos, "c7c5");
     ASSERT_NE(c7c5, NO_MOVE);
     std::vector<BookRecord> records = {{~0ULL, {{E2E4, 1}}}, {afterE4, {{c7c5, 1}}}, {INITIAL_KEY, {{G1F3, 1}}}, {1, {{E2E4, 1}}}};
     if (afterE4 < INITIAL_KEY) std::swap(records[1], records[2]);   // keys in descending file order
     load(bookBytes(records.size(), records));
-    EXPECT_EQ(probeBook(), c7c5);
-    setInitialPosition();
-    EXPECT_EQ(probeBook(), G1F3);
+    EXPECT_EQ(probeBook(book, pos), c7c5);
+    setInitialPosition(pos);
+    EXPECT_EQ(probeBook(book, pos), G1F3);
 }
 
 // A file that disagrees with its entry count: the whole records it holds, one warning line.
@@ -157,19 +157,19 @@ TEST_F(BookLookup, FileDisagreeingWithItsCountLoadsItsWholeRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        book.clear();
+        book.entries.clear();
         const std::string out = load(c.bytes);
-        EXPECT_EQ(book.size(), c.records);
+        EXPECT_EQ(book.entries.size(), c.records);
         if (c.warns) {
             EXPECT_EQ(out.rfind("WARNING: book.bin", 0), 0u) << out;
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         } else {
             EXPECT_EQ(out, "");
         }
-        EXPECT_TRUE(bookEnabled);
-        setInitialPosition();
+        EXPECT_TRUE(book.bookEnabled);
+        setInitialPosition(pos);
         if (c.records) {
-            EXPECT_EQ(probeBook(), G1F3);
+            EXPECT_EQ(probeBook(book, pos), G1F3);
         }
     }
 }

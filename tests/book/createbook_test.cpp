@@ -18,14 +18,14 @@ protected:
     std::string run(const std::string& text, const std::string& name = "book.txt") {
         writeFile(name, text);
         testing::internal::CaptureStdout();
-        createBook(name);
+        createBook(pos, name);
         return testing::internal::GetCapturedStdout();
     }
     // The board printout of a position line, as the illegal-move report shows it.
-    static std::string boardOf(const std::string& positionLine) {
-        setBoardFromFEN(positionLine + " 0 1");
+    std::string boardOf(const std::string& positionLine) {
+        setBoardFromFEN(pos, positionLine + " 0 1");
         testing::internal::CaptureStdout();
-        printBoard();
+        printBoard(pos);
         return testing::internal::GetCapturedStdout();
     }
 };
@@ -140,8 +140,8 @@ TEST_F(CreateBook, MoreThan255TokensKeepTheFirst255) {
 TEST_F(CreateBook, MissingTextBookLeavesBookBinAsItWas) {
     writeFile("book.bin", "old book");
     testing::internal::CaptureStdout();
-    createBook("no-such-book.txt");
-    createBook(dir);   // a directory opens but cannot be read
+    createBook(pos, "no-such-book.txt");
+    createBook(pos, dir);   // a directory opens but cannot be read
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "failed to open beowolf book\nfailed to open beowolf book\n");
     EXPECT_EQ(readBytes("book.bin"), "old book");
 }
@@ -159,10 +159,10 @@ TEST_F(CreateBook, RerunsWriteIdenticalFiles) {
 TEST_F(CreateBook, CreatedBookLoadsAndPlays) {
     run(START + "\ne2e4{10}\n#END#\n");
     testing::internal::CaptureStdout();
-    loadBook();
+    loadBook(book);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    setInitialPosition();
-    EXPECT_EQ(probeBook(), E2E4);
+    setInitialPosition(pos);
+    EXPECT_EQ(probeBook(book, pos), E2E4);
 }
 
 }  // namespace

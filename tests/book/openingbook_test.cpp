@@ -16,9 +16,9 @@ const std::string SOURCE = QUILLMOOR_SOURCE_DIR;
 const std::string TEXT_BOOK = SOURCE + "/book/quillmoor-book.txt";
 const std::string LINES = SOURCE + "/book/lines.txt";
 
-bool isLegal(Move m) {
+bool isLegal(Position& pos, Move m) {
     MoveList legal;
-    legalMoves(legal);
+    legalMoves(pos, legal);
     return std::find(legal.moves, legal.moves + legal.count, m) != legal.moves + legal.count;
 }
 
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         BookDirTest::SetUp();
         testing::internal::CaptureStdout();
-        createBook(TEXT_BOOK);
+        createBook(pos, TEXT_BOOK);
         createOutput = testing::internal::GetCapturedStdout();
         parsed = parseBookBytes(readBytes("book.bin"));
         for (std::size_t i = 0; i < parsed.records.size(); ++i) byKey.emplace(parsed.records[i].key, i);
@@ -52,12 +52,12 @@ TEST_F(TeamBook, EveryStoredMoveIsLegalInItsPosition) {
     while (std::getline(text, positionLine) && positionLine != "#END#") {
         ASSERT_TRUE(std::getline(text, movesLine));
         ASSERT_LT(i, parsed.records.size());
-        ASSERT_TRUE(setBoardFromFEN(positionLine + " 0 1")) << positionLine;
+        ASSERT_TRUE(setBoardFromFEN(pos, positionLine + " 0 1")) << positionLine;
         const BookRecord& record = parsed.records[i++];
-        EXPECT_EQ(record.key, hash) << positionLine;
+        EXPECT_EQ(record.key, pos.hash) << positionLine;
         ASSERT_FALSE(record.pairs.empty()) << positionLine;
         for (auto [move, weight] : record.pairs) {
-            EXPECT_TRUE(move != NO_MOVE && isLegal(move)) << positionLine << " " << move;
+            EXPECT_TRUE(move != NO_MOVE && isLegal(pos, move)) << positionLine << " " << move;
             EXPECT_GT(weight, 0u) << positionLine;
         }
     }
@@ -75,19 +75,19 @@ TEST_F(TeamBook, EveryVariationStaysInTheBookWhenPlayed) {
         long weight;
         if (!(tokens >> weight)) continue;
         ++variations;
-        setInitialPosition();
+        setInitialPosition(pos);
         int plies = 0;
         for (std::string text; tokens >> text; ++plies) {
-            const auto found = byKey.find(hash);
+            const auto found = byKey.find(pos.hash);
             ASSERT_NE(found, byKey.end()) << line << " at " << text;
-            const Move m = parseMove(text);
+            const Move m = parseMove(pos, text);
             ASSERT_NE(m, NO_MOVE) << line << " at " << text;
             const auto& pairs = parsed.records[found->second].pairs;
             EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [&](auto p) { return p.first == m; }))
                 << line << " at " << text;
-            makeMove(m);
+            makeMove(pos, m);
         }
-        for (int i = 0; i < plies; ++i) unmakeMove();
+        for (int i = 0; i < plies; ++i) unmakeMove(pos);
     }
     EXPECT_GT(variations, 0);
 }

@@ -1,4 +1,4 @@
-// Engine tables built once per test program, positions set from FEN, and mirrored positions.
+// An engine's records for each test, positions set from FEN, and mirrored positions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,20 +11,12 @@
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "movegen/attacks.h"
+#include "support/engine_records.h"
 
-class EngineTables : public ::testing::Test {
+class EngineTables : public EngineRecords {
 protected:
-    static void SetUpTestSuite() {
-        static const bool ready = [] {
-            initTables();
-            initEval();
-            allocatePawnHash();
-            return true;
-        }();
-        (void)ready;
-    }
-    static void setFen(const std::string& fen) { ASSERT_TRUE(setBoardFromFEN(fen)) << fen; }
-    static int staticEval() { return evaluate(-99999, 99999, ALL_ONES, ALL_ONES); }
+    void setFen(const std::string& fen) { ASSERT_TRUE(setBoardFromFEN(pos, fen)) << fen; }
+    int staticEval() { return evaluate(pos, ctx.pawns, -99999, 99999, ALL_ONES, ALL_ONES); }
 };
 
 inline char swapCase(char c) {

@@ -58,7 +58,7 @@ TEST_F(Evaluation, PhaseCountsQueensRooksBishopsAndKnights) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        EXPECT_EQ(gamePhase(), c.phase) << c.fen;
+        EXPECT_EQ(gamePhase(pos), c.phase) << c.fen;
     }
 }
 
@@ -84,24 +84,24 @@ TEST_F(Evaluation, MobilityLeavesOutOwnSquaresAndSquaresTheOpponentAttacks) {
     for (const auto& c : cases) {
         setFen(c.fen);
         const Square s = makeSquare(c.square[0] - 'a', c.square[1] - '1');
-        EXPECT_EQ(pieceMobility(s, attackMap(WHITE), attackMap(BLACK)), c.mobility) << c.fen << " " << c.square;
+        EXPECT_EQ(pieceMobility(pos, s, attackMap(pos, WHITE), attackMap(pos, BLACK)), c.mobility) << c.fen << " " << c.square;
     }
 }
 
 TEST_F(Evaluation, MobilityOfAPawnIsAnAssertion) {
     setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_DEATH(pieceMobility(12, attackMap(WHITE), attackMap(BLACK)), "eval:1553: Assertion `false' failed");
+    EXPECT_DEATH(pieceMobility(pos, 12, attackMap(pos, WHITE), attackMap(pos, BLACK)), "eval:1553: Assertion `false' failed");
 }
 
 TEST_F(Evaluation, AttackMapHoldsEveryAttackedSquareOwnPiecesIncluded) {
     setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(attackMap(WHITE), 0x0000000000FFFF7EULL);
-    EXPECT_EQ(attackMap(BLACK), 0x7EFFFF0000000000ULL);
+    EXPECT_EQ(attackMap(pos, WHITE), 0x0000000000FFFF7EULL);
+    EXPECT_EQ(attackMap(pos, BLACK), 0x7EFFFF0000000000ULL);
     // pawns capture forward only, and not around the board's edge
     setFen("4k3/8/8/8/8/8/P6P/4K3 w - - 0 1");
-    EXPECT_EQ(attackMap(WHITE), squareBit(17) | squareBit(22) | kingAttacks[4]);
+    EXPECT_EQ(attackMap(pos, WHITE), squareBit(17) | squareBit(22) | kingAttacks[4]);
     setFen("4k3/p6p/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(attackMap(BLACK), squareBit(41) | squareBit(46) | kingAttacks[60]);
+    EXPECT_EQ(attackMap(pos, BLACK), squareBit(41) | squareBit(46) | kingAttacks[60]);
 }
 
 TEST_F(Evaluation, TrappedPiecePatterns) {
@@ -136,7 +136,7 @@ TEST_F(Evaluation, TrappedPiecePatterns) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        EXPECT_EQ(trapPatterns(), c.value) << c.fen;
+        EXPECT_EQ(trapPatterns(pos), c.value) << c.fen;
     }
 }
 
@@ -175,11 +175,11 @@ TEST_F(Evaluation, CastlingRightsGivenUpAreChargedByPhase) {
 
 TEST_F(Evaluation, ASideThatHasCastledIsChargedByItsRemainingRights) {
     setFen("r3k2r/pppppppp/2nbbn2/8/8/2NBBN2/PPPPPPPP/R3K2R w KQkq - 0 1");
-    ASSERT_EQ(gamePhase(), 0);
-    makeMove(makeMoveValue(4, 6, WK, KING_CASTLE));
-    EXPECT_EQ(castle_flags, B_K_CAS_BIT | B_Q_CAS_BIT);
+    ASSERT_EQ(gamePhase(pos), 0);
+    makeMove(pos, makeMoveValue(4, 6, WK, KING_CASTLE));
+    EXPECT_EQ(pos.castle_flags, B_K_CAS_BIT | B_Q_CAS_BIT);
     const int afterCastling = staticEval();
-    unmakeMove();
+    unmakeMove(pos);
     setFen("r3k2r/pppppppp/2nbbn2/8/8/2NBBN2/PPPPPPPP/R4RK1 b kq - 1 1");
     EXPECT_EQ(afterCastling, staticEval());
     setFen("r3k2r/pppppppp/2nbbn2/8/8/2NBBN2/PPPPPPPP/R4RK1 w kq - 1 1");
@@ -200,29 +200,29 @@ TEST_F(Evaluation, GivenAttackMapsAreUsedAsTheyAre) {
     for (const char* fen : benchPositions) {
         setFen(fen);
         const int inside = staticEval();
-        EXPECT_EQ(evaluate(0, 0, attackMap(WHITE), attackMap(BLACK)), inside) << fen;
-        EXPECT_EQ(evaluate(0, 0, ALL_ONES, 0), inside) << fen;
+        EXPECT_EQ(evaluate(pos, ctx.pawns, 0, 0, attackMap(pos, WHITE), attackMap(pos, BLACK)), inside) << fen;
+        EXPECT_EQ(evaluate(pos, ctx.pawns, 0, 0, ALL_ONES, 0), inside) << fen;
     }
     setFen("r3k3/p1pb4/5np1/3N4/2B1P3/1P6/P6P/4K2R w Kq - 0 1");
-    EXPECT_NE(evaluate(0, 0, 0, 0), 135);
+    EXPECT_NE(evaluate(pos, ctx.pawns, 0, 0, 0, 0), 135);
 }
 
 TEST_F(Evaluation, EvaluationChangesNothingButThePawnHashTable) {
     setFen("r3k3/p1pb4/5np1/3N4/2B1P3/1P6/P6P/4K2R w Kq - 0 1");
-    const Layers layers = board_desc;
-    const Mailbox mailbox = mb;
-    const std::uint64_t key = hash;
+    const Layers layers = pos.board_desc;
+    const Mailbox mailbox = pos.mb;
+    const std::uint64_t key = pos.hash;
     staticEval();
-    EXPECT_EQ(board_desc, layers);
-    EXPECT_EQ(mb, mailbox);
-    EXPECT_EQ(hash, key);
+    EXPECT_EQ(pos.board_desc, layers);
+    EXPECT_EQ(pos.mb, mailbox);
+    EXPECT_EQ(pos.hash, key);
 }
 
 // Truncating each weighted step toward zero makes the two views differ by less than one per step.
-static int truncatingSteps() {
-    const Bitboard minorsAndRooks = board_desc[WR] | board_desc[BR] | board_desc[WB] | board_desc[BB] |
-                                    board_desc[WN] | board_desc[BN];
-    return popCount(minorsAndRooks) + 2 * popCount(board_desc[WP] | board_desc[BP]);
+static int truncatingSteps(const Position& pos) {
+    const Bitboard minorsAndRooks = pos.board_desc[WR] | pos.board_desc[BR] | pos.board_desc[WB] | pos.board_desc[BB] |
+                                    pos.board_desc[WN] | pos.board_desc[BN];
+    return popCount(minorsAndRooks) + 2 * popCount(pos.board_desc[WP] | pos.board_desc[BP]);
 }
 
 TEST_F(Evaluation, MirroredPositionScoresTheSameForTheSideToMove) {
@@ -231,7 +231,7 @@ TEST_F(Evaluation, MirroredPositionScoresTheSameForTheSideToMove) {
     for (const std::string& fen : fens) {
         setFen(fen);
         const int score = staticEval();
-        const int steps = truncatingSteps();
+        const int steps = truncatingSteps(pos);
         setFen(mirrorFen(fen));
         EXPECT_NEAR(staticEval(), score, steps) << fen << " / " << mirrorFen(fen);
     }

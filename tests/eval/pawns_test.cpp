@@ -32,16 +32,16 @@ TEST_F(PawnStructure, HandScoredStructures) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        EXPECT_EQ(pawnStructure(c.phase), c.score) << c.fen << " phase " << c.phase;
+        EXPECT_EQ(pawnStructure(pos, ctx.pawns, c.phase), c.score) << c.fen << " phase " << c.phase;
     }
 }
 
 TEST_F(PawnStructure, NoPawnsScoreZeroAndStillStoreAnEntry) {
     setFen("4k3/8/8/8/8/8/8/4K2R w - - 0 1");
     for (int phase = 0; phase < 3; ++phase) {
-        EXPECT_EQ(pawnStructure(phase), 0);
-        const std::uint64_t key = pawnKey(phase);
-        const PawnHashEntry& entry = pawnHashTable[key % pawnHashEntryCount];
+        EXPECT_EQ(pawnStructure(pos, ctx.pawns, phase), 0);
+        const std::uint64_t key = pawnKey(pos, phase);
+        const PawnHashEntry& entry = ctx.pawns.entries[key % ctx.pawns.count];
         EXPECT_EQ(entry.key, key);
         EXPECT_EQ(entry.score, 0);
     }
@@ -52,42 +52,43 @@ TEST_F(PawnStructure, KeyJoinsTheEightChunksAndThePhase) {
     const std::uint64_t chunks = pawnChunkKeys[0xFF00][0] ^ pawnChunkKeys[0][1] ^ pawnChunkKeys[0][2] ^
                                  pawnChunkKeys[0][3] ^ pawnChunkKeys[0][4] ^ pawnChunkKeys[0][5] ^
                                  pawnChunkKeys[0][6] ^ pawnChunkKeys[0x00FF][7];
-    for (int phase = 0; phase < 3; ++phase) EXPECT_EQ(pawnKey(phase), chunks ^ castleKeys[phase]);
-    EXPECT_NE(pawnKey(0), pawnKey(2));
+    for (int phase = 0; phase < 3; ++phase) EXPECT_EQ(pawnKey(pos, phase), chunks ^ castleKeys[phase]);
+    EXPECT_NE(pawnKey(pos, 0), pawnKey(pos, 2));
 }
 
 TEST_F(PawnStructure, TheSamePawnsScoreByPhase) {
     setFen("4k3/7p/3P4/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_NE(pawnStructure(0), pawnStructure(2));
+    EXPECT_NE(pawnStructure(pos, ctx.pawns, 0), pawnStructure(pos, ctx.pawns, 2));
 }
 
 TEST_F(PawnStructure, AStoredEntryIsTrustedByItsKey) {
     setFen("4k3/p7/3PP3/8/8/8/8/K7 w - - 0 1");
-    const std::uint64_t key = pawnKey(1);
-    PawnHashEntry& entry = pawnHashTable[key % pawnHashEntryCount];
+    const std::uint64_t key = pawnKey(pos, 1);
+    PawnHashEntry& entry = ctx.pawns.entries[key % ctx.pawns.count];
     entry = {key, 12345};
-    EXPECT_EQ(pawnStructure(1), 12345);
+    EXPECT_EQ(pawnStructure(pos, ctx.pawns, 1), 12345);
     entry.key = ~key;
-    EXPECT_NE(pawnStructure(1), 12345);
+    EXPECT_NE(pawnStructure(pos, ctx.pawns, 1), 12345);
     EXPECT_EQ(entry.key, key);
 }
 
 TEST_F(PawnStructure, AllocationSetsEveryKeyToAllOnesAndClearingSetsThemToZero) {
     setFen("4k3/p7/8/8/3PP3/8/8/K7 w - - 0 1");
-    allocatePawnHash();
-    EXPECT_EQ(pawnHashEntryCount, pawn_hash_entries);
+    const std::uint32_t defaultEntries = 8 * PAWN_ENTRIES_PER_MEGABYTE;
+    allocatePawnHash(ctx.pawns, defaultEntries);
+    EXPECT_EQ(ctx.pawns.count, defaultEntries);
     bool allOnes = true;
-    for (std::uint32_t i = 0; i < pawnHashEntryCount; ++i) allOnes = allOnes && pawnHashTable[i].key == ~std::uint64_t{0};
+    for (std::uint32_t i = 0; i < ctx.pawns.count; ++i) allOnes = allOnes && ctx.pawns.entries[i].key == ~std::uint64_t{0};
     EXPECT_TRUE(allOnes);
 
-    const int score = pawnStructure(0);
-    const std::uint32_t index = pawnKey(0) % pawnHashEntryCount;
-    clearPawnHashKeys();
+    const int score = pawnStructure(pos, ctx.pawns, 0);
+    const std::uint32_t index = pawnKey(pos, 0) % ctx.pawns.count;
+    clearPawnHashKeys(ctx.pawns);
     bool allZero = true;
-    for (std::uint32_t i = 0; i < pawnHashEntryCount; ++i) allZero = allZero && pawnHashTable[i].key == 0;
+    for (std::uint32_t i = 0; i < ctx.pawns.count; ++i) allZero = allZero && ctx.pawns.entries[i].key == 0;
     EXPECT_TRUE(allZero);
-    EXPECT_EQ(pawnHashTable[index].score, score);
-    EXPECT_EQ(pawnStructure(0), score);
+    EXPECT_EQ(ctx.pawns.entries[index].score, score);
+    EXPECT_EQ(pawnStructure(pos, ctx.pawns, 0), score);
 }
 
 TEST_F(PawnStructure, MirroredPawnsScoreTheOpposite) {
@@ -96,32 +97,29 @@ TEST_F(PawnStructure, MirroredPawnsScoreTheOpposite) {
                             "4k3/1p1p1p2/1P6/P1p2P2/2P3pp/6P1/7P/4K3 w - - 0 1"}) {
         for (int phase = 0; phase < 3; ++phase) {
             setFen(fen);
-            const int score = pawnStructure(phase);
-            const int pawns = popCount(board_desc[WP] | board_desc[BP]);
+            const int score = pawnStructure(pos, ctx.pawns, phase);
+            const int pawns = popCount(pos.board_desc[WP] | pos.board_desc[BP]);
             setFen(mirrorFen(fen));
-            EXPECT_NEAR(pawnStructure(phase), -score, 2 * pawns) << fen << " phase " << phase;
+            EXPECT_NEAR(pawnStructure(pos, ctx.pawns, phase), -score, 2 * pawns) << fen << " phase " << phase;
         }
     }
 }
 
 TEST_F(PawnStructure, AnyWholeNumberOfMegabytesAddressesByTheRemainder) {
-    const std::uint32_t defaultEntries = pawn_hash_entries;
-    pawn_hash_entries = 3 * 65536;
-    allocatePawnHash();
+    const std::uint32_t defaultEntries = 8 * PAWN_ENTRIES_PER_MEGABYTE;
+    allocatePawnHash(ctx.pawns, 3 * 65536);
     setFen("4k3/p7/8/8/3PP3/8/8/K7 w - - 0 1");
-    const int score = pawnStructure(2);
-    EXPECT_EQ(pawnHashTable[pawnKey(2) % pawnHashEntryCount].key, pawnKey(2));
-    EXPECT_EQ(pawnStructure(2), score);
-    pawn_hash_entries = defaultEntries;
-    allocatePawnHash();
-    EXPECT_EQ(pawnHashEntryCount, defaultEntries);
+    const int score = pawnStructure(pos, ctx.pawns, 2);
+    EXPECT_EQ(ctx.pawns.entries[pawnKey(pos, 2) % ctx.pawns.count].key, pawnKey(pos, 2));
+    EXPECT_EQ(pawnStructure(pos, ctx.pawns, 2), score);
+    allocatePawnHash(ctx.pawns, defaultEntries);
+    EXPECT_EQ(ctx.pawns.count, defaultEntries);
 }
 
 TEST_F(PawnStructure, ATableThatCannotBeAllocatedIsAnAssertion) {
     EXPECT_DEATH(
         {
-            pawn_hash_entries = 0;
-            allocatePawnHash();
+            allocatePawnHash(ctx.pawns, 0);
         },
         "eval:[0-9]+: Assertion `pawnHashTable != NULL' failed");
 }

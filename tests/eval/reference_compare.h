@@ -32,70 +32,70 @@ struct Mismatches {
 
 class ReferenceEvaluation : public EngineTables {
 protected:
-    static void compareEvaluation(RefCoverage& cov, Mismatches& out) {
-        const RefPosition pos = refCurrentPosition();
-        const std::string fen = refFen(pos);
-        if (pos.material != materialFromScratch()) out.note(fen + ": material balance out of step with the board");
-        const int expected = refEvaluate(pos, cov);
+    void compareEvaluation(RefCoverage& cov, Mismatches& out) {
+        const RefPosition ref = refCurrentPosition(pos);
+        const std::string fen = refFen(ref);
+        if (ref.material != materialFromScratch(pos)) out.note(fen + ": material balance out of step with the board");
+        const int expected = refEvaluate(ref, cov);
         const int inside = staticEval();
         if (inside != expected)
             out.note(fen + ": evaluate " + std::to_string(inside) + ", reference " + std::to_string(expected));
-        const int given = evaluate(0, 0, attackMap(WHITE), attackMap(BLACK));
+        const int given = evaluate(pos, ctx.pawns, 0, 0, attackMap(pos, WHITE), attackMap(pos, BLACK));
         if (given != expected) out.note(fen + ": evaluate with the maps given " + std::to_string(given));
         RefCoverage unused;
         for (int phase = 0; phase < 3; ++phase) {
-            const int mine = pawnStructure(phase), theirs = refPawnStructure(pos.grid, phase, unused);
+            const int mine = pawnStructure(pos, ctx.pawns, phase), theirs = refPawnStructure(ref.grid, phase, unused);
             if (mine != theirs)
                 out.note(fen + ": pawns in phase " + std::to_string(phase) + " " + std::to_string(mine) +
                          ", reference " + std::to_string(theirs));
         }
     }
 
-    static void compareMaps(Mismatches& out) {
-        const RefPosition pos = refCurrentPosition();
-        const Bitboard white = attackMap(WHITE), black = attackMap(BLACK);
-        if (white != refAttackMap(pos.grid, WHITE) || black != refAttackMap(pos.grid, BLACK))
-            out.note(refFen(pos) + ": attack maps");
+    void compareMaps(Mismatches& out) {
+        const RefPosition ref = refCurrentPosition(pos);
+        const Bitboard white = attackMap(pos, WHITE), black = attackMap(pos, BLACK);
+        if (white != refAttackMap(ref.grid, WHITE) || black != refAttackMap(ref.grid, BLACK))
+            out.note(refFen(ref) + ": attack maps");
         for (int s = 0; s < 64; ++s) {
-            if (pos.grid[s] == EMPTY || pos.grid[s] % 6 == PAWN) continue;
-            const int mine = pieceMobility(s, white, black), theirs = refMobility(pos.grid, s, white, black);
+            if (ref.grid[s] == EMPTY || ref.grid[s] % 6 == PAWN) continue;
+            const int mine = pieceMobility(pos, s, white, black), theirs = refMobility(ref.grid, s, white, black);
             if (mine != theirs)
-                out.note(refFen(pos) + ": mobility on " + squareName(s) + " " + std::to_string(mine) + ", reference " +
+                out.note(refFen(ref) + ": mobility on " + squareName(s) + " " + std::to_string(mine) + ", reference " +
                          std::to_string(theirs));
         }
     }
 
-    static void compareExchanges(Mismatches& out) {
-        const RefPosition pos = refCurrentPosition();
-        const PositionSnapshot before = PositionSnapshot::take();
+    void compareExchanges(Mismatches& out) {
+        const RefPosition ref = refCurrentPosition(pos);
+        const PositionSnapshot before = PositionSnapshot::take(pos);
         for (int s = 0; s < 64; ++s) {
-            const int from = refLeastValuableAttacker(pos.grid, s, pos.side);
+            const int from = refLeastValuableAttacker(ref.grid, s, ref.side);
             Move expected = NO_MOVE;
             if (from >= 0) {
-                const int piece = pos.grid[from];
+                const int piece = ref.grid[from];
                 const bool promotes = piece % 6 == PAWN && (refRank(s) == 0 || refRank(s) == 7);
                 expected = promotes ? makeMoveValue(from, s, piece, CAPTURE_PROMOTION, QUEEN)
                                     : makeMoveValue(from, s, piece, CAPTURE);
             }
-            if (leastValuableAttacker(s) != expected)
-                out.note(refFen(pos) + ": least valuable attacker of " + squareName(s));
-            if (refColour(pos.grid[s]) != refOther(pos.side)) continue;
-            const int mine = staticExchange(s), theirs = refStaticExchange(pos.grid, s, pos.side);
+            if (leastValuableAttacker(pos, s) != expected)
+                out.note(refFen(ref) + ": least valuable attacker of " + squareName(s));
+            if (refColour(ref.grid[s]) != refOther(ref.side)) continue;
+            const int mine = staticExchange(pos, s), theirs = refStaticExchange(ref.grid, s, ref.side);
             if (mine != theirs)
-                out.note(refFen(pos) + ": exchange on " + squareName(s) + " " + std::to_string(mine) + ", reference " +
+                out.note(refFen(ref) + ": exchange on " + squareName(s) + " " + std::to_string(mine) + ", reference " +
                          std::to_string(theirs));
-            if (!(PositionSnapshot::take() == before)) out.note(refFen(pos) + ": exchange changed the position");
+            if (!(PositionSnapshot::take(pos) == before)) out.note(refFen(ref) + ": exchange changed the position");
         }
     }
 
-    static void compareAll(RefCoverage& cov, Mismatches& out) {
+    void compareAll(RefCoverage& cov, Mismatches& out) {
         compareEvaluation(cov, out);
         compareMaps(out);
         compareExchanges(out);
     }
 
     // Random legal games from every bench position, each position seen with both sides to move.
-    static void walkBenchPositions(RefCoverage& cov, Mismatches& out, int walks, int plies) {
+    void walkBenchPositions(RefCoverage& cov, Mismatches& out, int walks, int plies) {
         for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
             std::mt19937 rng(1000 + i);
             setFen(benchPositions[i]);
@@ -103,22 +103,22 @@ protected:
                 int made = 0;
                 for (; made < plies; ++made) {
                     compareAll(cov, out);
-                    makeNullMove();
+                    makeNullMove(pos);
                     compareAll(cov, out);
-                    unmakeNullMove();
+                    unmakeNullMove(pos);
                     MoveList list;
-                    legalMoves(list);
+                    legalMoves(pos, list);
                     if (list.count == 0) break;
-                    makeMove(list.moves[rng() % list.count]);
+                    makeMove(pos, list.moves[rng() % list.count]);
                 }
-                for (; made > 0; --made) unmakeMove();
+                for (; made > 0; --made) unmakeMove(pos);
             }
         }
     }
 
     // A set-up with one trapped-piece pattern or knight outpost planted, or a sparse pawnless
     // ending, or pieces anywhere, with random extra men, castling rights and side to move.
-    static std::string randomPlacement(std::mt19937& rng) {
+    std::string randomPlacement(std::mt19937& rng) {
         Grid g;
         g.fill(EMPTY);
         const auto put = [&](int piece, int s) {
@@ -169,16 +169,16 @@ protected:
         return refFen({g, rng() % 2 ? WHITE : BLACK, castle, 0});
     }
 
-    static void placeRandomPositions(RefCoverage& cov, Mismatches& out, int count, unsigned seed) {
+    void placeRandomPositions(RefCoverage& cov, Mismatches& out, int count, unsigned seed) {
         std::mt19937 rng(seed);
         for (int done = 0; done < count;) {
-            if (!setBoardFromFEN(randomPlacement(rng))) continue;   // more men than a game can have
+            if (!setBoardFromFEN(pos, randomPlacement(rng))) continue;   // more men than a game can have
             compareAll(cov, out);
             ++done;
         }
     }
 
-    static void expectEveryRuleExercised(const RefCoverage& cov) {
+    void expectEveryRuleExercised(const RefCoverage& cov) {
         for (int i = 0; i < 22; ++i) EXPECT_GT(cov.patterns[i], 0) << "pattern " << i + 1;
         for (int n : {cov.outposts, cov.openAlone, cov.openShared, cov.halfOpenAlone, cov.halfOpenShared,
                       cov.shelterCharges, cov.kingSafetyTerms, cov.pawnlessDraws, cov.bishopPairs, cov.oneRightCharges,

@@ -37,12 +37,12 @@ struct RefCoverage {
     int doubled = 0, isolated = 0, backward = 0, passed = 0;
 };
 
-inline RefPosition refCurrentPosition() {
+inline RefPosition refCurrentPosition(const Position& position) {
     RefPosition p{};
-    for (int s = 0; s < 64; ++s) p.grid[s] = mb[s];
-    p.side = moving_side;
-    p.castle = castle_flags;
-    p.material = material_balance;
+    for (int s = 0; s < 64; ++s) p.grid[s] = position.mb[s];
+    p.side = position.moving_side;
+    p.castle = position.castle_flags;
+    p.material = position.material_balance;
     return p;
 }
 

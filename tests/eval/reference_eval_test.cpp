@@ -30,9 +30,9 @@ TEST_F(ReferenceEvaluation, PawnCapturesOfTheMapEqualThePawnTableOnEverySquare) 
             g[whiteKing] = WK;
             g[blackKing] = BK;
             g[s] = refPiece(colour, PAWN);
-            ASSERT_TRUE(setBoardFromFEN(refFen({g, WHITE, 0, 0})));
+            ASSERT_TRUE(setBoardFromFEN(pos, refFen({g, WHITE, 0, 0})));
             const Square king = colour == WHITE ? whiteKing : blackKing;
-            EXPECT_EQ(attackMap(colour), pawnAttacks[colour][s] | kingAttacks[king]) << squareName(s);
+            EXPECT_EQ(attackMap(pos, colour), pawnAttacks[colour][s] | kingAttacks[king]) << squareName(s);
         }
     }
 }

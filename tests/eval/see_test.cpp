@@ -33,62 +33,62 @@ TEST_F(StaticExchange, ExchangeValues) {
     };
     for (const auto& c : cases) {
         setFen(c.fen);
-        EXPECT_EQ(staticExchange(at(c.square)), c.value) << c.fen << " " << c.square;
+        EXPECT_EQ(staticExchange(pos, at(c.square)), c.value) << c.fen << " " << c.square;
     }
 }
 
 TEST_F(StaticExchange, LeastValuableAttackerInOrderOfKinds) {
     setFen("4k3/8/2n1p3/3p4/2P1N3/1B6/8/3QK2R w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("c4"), at("d5"), WP, CAPTURE));
+    EXPECT_EQ(leastValuableAttacker(pos, at("d5")), makeMoveValue(at("c4"), at("d5"), WP, CAPTURE));
     setFen("4k3/8/2n1p3/3p4/8/1BN5/8/3QK2R w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("c3"), at("d5"), WN, CAPTURE));
+    EXPECT_EQ(leastValuableAttacker(pos, at("d5")), makeMoveValue(at("c3"), at("d5"), WN, CAPTURE));
     setFen("4k3/8/2n1p3/3p4/8/1B6/8/3QK2R w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("b3"), at("d5"), WB, CAPTURE));
+    EXPECT_EQ(leastValuableAttacker(pos, at("d5")), makeMoveValue(at("b3"), at("d5"), WB, CAPTURE));
     setFen("4k3/8/2n1p3/3p4/8/8/3R4/Q3K3 w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("d2"), at("d5"), WR, CAPTURE));
+    EXPECT_EQ(leastValuableAttacker(pos, at("d5")), makeMoveValue(at("d2"), at("d5"), WR, CAPTURE));
     setFen("4k3/8/2n1p3/3p4/8/8/8/3QK3 w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("d1"), at("d5"), WQ, CAPTURE));
+    EXPECT_EQ(leastValuableAttacker(pos, at("d5")), makeMoveValue(at("d1"), at("d5"), WQ, CAPTURE));
     // of two pawns the one on the lower square; onto the last rank the capture promotes to a queen
     setFen("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("a8")), makeMoveValue(at("b7"), at("a8"), WP, CAPTURE_PROMOTION, QUEEN));
+    EXPECT_EQ(leastValuableAttacker(pos, at("a8")), makeMoveValue(at("b7"), at("a8"), WP, CAPTURE_PROMOTION, QUEEN));
     setFen("4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("d5")), makeMoveValue(at("c4"), at("d5"), WP, CAPTURE));
+    EXPECT_EQ(leastValuableAttacker(pos, at("d5")), makeMoveValue(at("c4"), at("d5"), WP, CAPTURE));
     setFen("4k3/8/8/8/8/8/8/2q1K3 w - - 0 1");
-    EXPECT_EQ(leastValuableAttacker(at("a8")), NO_MOVE);
+    EXPECT_EQ(leastValuableAttacker(pos, at("a8")), NO_MOVE);
 }
 
 TEST_F(StaticExchange, PositionKeyAndHistoryAreLeftAsTheyWere) {
     setFen("3rk3/3r4/2n5/3p4/4P3/2N5/3R4/3RK3 w - - 0 1");
-    const Layers layers = board_desc;
-    const Mailbox mailbox = mb;
-    const std::uint64_t key = hash;
-    const int material = material_balance, side = moving_side, halfmoves = num_halfmoves;
-    const std::uint8_t castling = castle_flags;
-    const std::size_t sizes[] = {board_desc_stack.size(), mb_stack.size(), castle_flags_stack.size(),
-                                 halfmove_stack.size(), hash_stack.size(), material_stack.size(), ep_stack.size()};
-    const std::vector<std::uint64_t> keys = hash_stack.items;
-    staticExchange(at("d5"));
-    EXPECT_EQ(board_desc, layers);
-    EXPECT_EQ(mb, mailbox);
-    EXPECT_EQ(hash, key);
-    EXPECT_EQ(material_balance, material);
-    EXPECT_EQ(moving_side, side);
-    EXPECT_EQ(num_halfmoves, halfmoves);
-    EXPECT_EQ(castle_flags, castling);
-    const std::size_t after[] = {board_desc_stack.size(), mb_stack.size(), castle_flags_stack.size(),
-                                 halfmove_stack.size(), hash_stack.size(), material_stack.size(), ep_stack.size()};
+    const Layers layers = pos.board_desc;
+    const Mailbox mailbox = pos.mb;
+    const std::uint64_t key = pos.hash;
+    const int material = pos.material_balance, side = pos.moving_side, halfmoves = pos.num_halfmoves;
+    const std::uint8_t castling = pos.castle_flags;
+    const std::size_t sizes[] = {pos.board_desc_stack.size(), pos.mb_stack.size(), pos.castle_flags_stack.size(),
+                                 pos.halfmove_stack.size(), pos.hash_stack.size(), pos.material_stack.size(), pos.ep_stack.size()};
+    const std::vector<std::uint64_t> keys = pos.hash_stack.items;
+    staticExchange(pos, at("d5"));
+    EXPECT_EQ(pos.board_desc, layers);
+    EXPECT_EQ(pos.mb, mailbox);
+    EXPECT_EQ(pos.hash, key);
+    EXPECT_EQ(pos.material_balance, material);
+    EXPECT_EQ(pos.moving_side, side);
+    EXPECT_EQ(pos.num_halfmoves, halfmoves);
+    EXPECT_EQ(pos.castle_flags, castling);
+    const std::size_t after[] = {pos.board_desc_stack.size(), pos.mb_stack.size(), pos.castle_flags_stack.size(),
+                                 pos.halfmove_stack.size(), pos.hash_stack.size(), pos.material_stack.size(), pos.ep_stack.size()};
     EXPECT_TRUE(std::equal(std::begin(sizes), std::end(sizes), std::begin(after)));
-    EXPECT_EQ(hash_stack.items, keys);
+    EXPECT_EQ(pos.hash_stack.items, keys);
 }
 
 TEST_F(StaticExchange, TheSeeCommandAnswersZeroForSquaresWithoutAnEnemyPiece) {
     setFen("4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1");
-    const Layers layers = board_desc;
-    for (int square : {-1, 64, 1000, -2147483647, at("d4"), at("d1")}) EXPECT_EQ(seeCommandValue(square), 0) << square;
-    EXPECT_EQ(seeCommandValue(at("d5")), 1);
-    EXPECT_EQ(board_desc, layers);
+    const Layers layers = pos.board_desc;
+    for (int square : {-1, 64, 1000, -2147483647, at("d4"), at("d1")}) EXPECT_EQ(seeCommandValue(pos, square), 0) << square;
+    EXPECT_EQ(seeCommandValue(pos, at("d5")), 1);
+    EXPECT_EQ(pos.board_desc, layers);
     // a king left in check may be taken; the exchange still ends and restores the board
     setFen("4k3/8/8/8/8/8/8/4QK2 w - - 0 1");
-    EXPECT_EQ(seeCommandValue(at("e8")), 0);
-    EXPECT_EQ(board_desc[BK], squareBit(at("e8")));
+    EXPECT_EQ(seeCommandValue(pos, at("e8")), 0);
+    EXPECT_EQ(pos.board_desc[BK], squareBit(at("e8")));
 }

@@ -9,18 +9,19 @@
 
 #include "board/position.h"
 #include "movegen/board_setup.h"
+#include "support/engine_records.h"
 
 namespace {
 
 // Only the occupancy layers, for the slider lookups.
-void setOccupancy(Bitboard occupied) {
-    board_desc = {};
-    board_desc[All_idx] = occupied;
+void setOccupancy(Position& pos, Bitboard occupied) {
+    pos.board_desc = {};
+    pos.board_desc[All_idx] = occupied;
     for (Bitboard b = occupied; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
-        board_desc[All90R_idx] |= bit90R[s];
-        board_desc[All45R_idx] |= bit45R[s];
-        board_desc[All45L_idx] |= bit45L[s];
+        pos.board_desc[All90R_idx] |= bit90R[s];
+        pos.board_desc[All45R_idx] |= bit45R[s];
+        pos.board_desc[All45L_idx] |= bit45L[s];
     }
 }
 
@@ -38,7 +39,7 @@ Bitboard rayWalk(Square s, Bitboard occupied, const std::vector<std::pair<int, i
 const std::vector<std::pair<int, int>> rookDirections = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 const std::vector<std::pair<int, int>> bishopDirections = {{1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
 
-class AttacksTest : public ::testing::Test {
+class AttacksTest : public EngineRecords {
 protected:
     static void SetUpTestSuite() { initTables(); }
 };
@@ -56,8 +57,8 @@ TEST_F(AttacksTest, IndexMapsInvertTheLayouts) {
     EXPECT_EQ(rot90[sq("a1")], 56u);
     EXPECT_EQ(rot45L[sq("a8")], 28u);
     EXPECT_EQ(rot45R[sq("a8")], 63u);
-    setOccupancy(0xFFFF00000000FFFFULL);
-    EXPECT_EQ(board_desc[All90R_idx], 0xC3C3C3C3C3C3C3C3ULL);
+    setOccupancy(pos, 0xFFFF00000000FFFFULL);
+    EXPECT_EQ(pos.board_desc[All90R_idx], 0xC3C3C3C3C3C3C3C3ULL);
 }
 
 TEST_F(AttacksTest, DiagonalShiftsAndMasks) {
@@ -106,19 +107,19 @@ TEST_F(AttacksTest, LeaperTables) {
 }
 
 TEST_F(AttacksTest, SliderLookupsOnTheEmptyBoard) {
-    setOccupancy(0);
-    EXPECT_EQ(rookAttacks(sq("a1")), (0x0101010101010101ULL | 0xFFULL) & ~squareBit(0));
-    EXPECT_EQ(popCount(bishopAttacks(sq("d4"))), 13);
-    EXPECT_EQ(popCount(queenAttacks(sq("d4"))), 27);
-    EXPECT_EQ(bishopAttacks(sq("a8")), squares({"b7", "c6", "d5", "e4", "f3", "g2", "h1"}));
-    EXPECT_EQ(bishopAttacks(sq("h8")), squares({"g7", "f6", "e5", "d4", "c3", "b2", "a1"}));
+    setOccupancy(pos, 0);
+    EXPECT_EQ(rookAttacks(pos.board_desc, sq("a1")), (0x0101010101010101ULL | 0xFFULL) & ~squareBit(0));
+    EXPECT_EQ(popCount(bishopAttacks(pos.board_desc, sq("d4"))), 13);
+    EXPECT_EQ(popCount(queenAttacks(pos.board_desc, sq("d4"))), 27);
+    EXPECT_EQ(bishopAttacks(pos.board_desc, sq("a8")), squares({"b7", "c6", "d5", "e4", "f3", "g2", "h1"}));
+    EXPECT_EQ(bishopAttacks(pos.board_desc, sq("h8")), squares({"g7", "f6", "e5", "d4", "c3", "b2", "a1"}));
 }
 
 TEST_F(AttacksTest, SliderLookupsInTheInitialPosition) {
-    setInitialPosition();
-    EXPECT_EQ(rookAttacks(sq("a1")), squares({"a2", "b1"}));
-    EXPECT_EQ(bishopAttacks(sq("c1")), squares({"b2", "d2"}));
-    EXPECT_EQ(queenAttacks(sq("d1")), squares({"c1", "e1", "c2", "d2", "e2"}));
+    setInitialPosition(pos);
+    EXPECT_EQ(rookAttacks(pos.board_desc, sq("a1")), squares({"a2", "b1"}));
+    EXPECT_EQ(bishopAttacks(pos.board_desc, sq("c1")), squares({"b2", "d2"}));
+    EXPECT_EQ(queenAttacks(pos.board_desc, sq("d1")), squares({"c1", "e1", "c2", "d2", "e2"}));
 }
 
 // Every square against many occupancies: the table lookups equal the square-by-square walk.
@@ -128,10 +129,10 @@ TEST_F(AttacksTest, SliderLookupsMatchTheRayWalk) {
         Bitboard occupied = random() & random();
         if (round % 4 == 0) occupied |= random();
         if (round == 0) occupied = ~Bitboard{0};
-        setOccupancy(occupied);
+        setOccupancy(pos, occupied);
         for (Square s = 0; s < 64; ++s) {
-            ASSERT_EQ(rookAttacks(s), rayWalk(s, occupied, rookDirections)) << "square " << s << " occ " << occupied;
-            ASSERT_EQ(bishopAttacks(s), rayWalk(s, occupied, bishopDirections))
+            ASSERT_EQ(rookAttacks(pos.board_desc, s), rayWalk(s, occupied, rookDirections)) << "square " << s << " occ " << occupied;
+            ASSERT_EQ(bishopAttacks(pos.board_desc, s), rayWalk(s, occupied, bishopDirections))
                 << "square " << s << " occ " << occupied;
         }
     }
@@ -144,15 +145,15 @@ TEST_F(AttacksTest, BitScan) {
 }
 
 TEST_F(AttacksTest, InitialPositionAttackedRanks) {
-    setInitialPosition();
-    moving_side = WHITE;  // black attacks
-    for (int file = 0; file < 8; ++file) EXPECT_FALSE(isAttacked(makeSquare(file, 2))) << file;
-    moving_side = BLACK;  // white attacks rank 3, and black's view of rank 6 mirrors it
-    for (int file = 0; file < 8; ++file) EXPECT_TRUE(isAttacked(makeSquare(file, 2))) << file;
-    moving_side = WHITE;
-    for (int file = 0; file < 8; ++file) EXPECT_TRUE(isAttacked(makeSquare(file, 5))) << file;
-    EXPECT_FALSE(inCheck());
-    EXPECT_FALSE(moverInCheck());
+    setInitialPosition(pos);
+    pos.moving_side = WHITE;  // black attacks
+    for (int file = 0; file < 8; ++file) EXPECT_FALSE(isAttacked(pos, makeSquare(file, 2))) << file;
+    pos.moving_side = BLACK;  // white attacks rank 3, and black's view of rank 6 mirrors it
+    for (int file = 0; file < 8; ++file) EXPECT_TRUE(isAttacked(pos, makeSquare(file, 2))) << file;
+    pos.moving_side = WHITE;
+    for (int file = 0; file < 8; ++file) EXPECT_TRUE(isAttacked(pos, makeSquare(file, 5))) << file;
+    EXPECT_FALSE(inCheck(pos));
+    EXPECT_FALSE(moverInCheck(pos));
 }
 
 // Each attacker kind in turn, seen by isAttacked, inCheck and moverInCheck.
@@ -178,29 +179,29 @@ TEST_F(AttacksTest, EachAttackerKindGivesCheck) {
         {{{WK, "e1"}, {BK, "a8"}, {WR, "e8"}}, false},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        placePieces(cases[i].pieces, WHITE);
-        EXPECT_EQ(inCheck(), cases[i].whiteKingAttacked) << "case " << i;
-        EXPECT_EQ(isAttacked(sq("e1")), cases[i].whiteKingAttacked) << "case " << i;
-        moving_side = BLACK;
-        EXPECT_EQ(moverInCheck(), cases[i].whiteKingAttacked) << "case " << i;
+        placePieces(pos, cases[i].pieces, WHITE);
+        EXPECT_EQ(inCheck(pos), cases[i].whiteKingAttacked) << "case " << i;
+        EXPECT_EQ(isAttacked(pos, sq("e1")), cases[i].whiteKingAttacked) << "case " << i;
+        pos.moving_side = BLACK;
+        EXPECT_EQ(moverInCheck(pos), cases[i].whiteKingAttacked) << "case " << i;
     }
 }
 
 TEST_F(AttacksTest, BlackKingAttackedByWhitePawn) {
-    placePieces({{WK, "a1"}, {BK, "e5"}, {WP, "d4"}}, BLACK);
-    EXPECT_TRUE(inCheck());
-    moving_side = WHITE;
-    EXPECT_TRUE(moverInCheck());
-    placePieces({{WK, "a1"}, {BK, "e5"}, {WP, "e4"}}, BLACK);
-    EXPECT_FALSE(inCheck());
+    placePieces(pos, {{WK, "a1"}, {BK, "e5"}, {WP, "d4"}}, BLACK);
+    EXPECT_TRUE(inCheck(pos));
+    pos.moving_side = WHITE;
+    EXPECT_TRUE(moverInCheck(pos));
+    placePieces(pos, {{WK, "a1"}, {BK, "e5"}, {WP, "e4"}}, BLACK);
+    EXPECT_FALSE(inCheck(pos));
 }
 
 // A set-up without a king must not read the empty layer as a king on a1.
 TEST_F(AttacksTest, MissingKingIsNeverInCheck) {
-    placePieces({{BK, "h8"}, {BR, "a8"}}, WHITE);
-    EXPECT_FALSE(inCheck());
-    moving_side = BLACK;
-    EXPECT_FALSE(moverInCheck());
+    placePieces(pos, {{BK, "h8"}, {BR, "a8"}}, WHITE);
+    EXPECT_FALSE(inCheck(pos));
+    pos.moving_side = BLACK;
+    EXPECT_FALSE(moverInCheck(pos));
 }
 
 }  // namespace

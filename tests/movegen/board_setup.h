@@ -9,7 +9,7 @@
 #include "board/position.h"
 #include "board/random.h"
 #include "movegen/attacks.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 inline Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
@@ -20,31 +20,31 @@ inline Bitboard squares(std::initializer_list<const char*> names) {
 }
 
 // Derives the occupancy, rotated layers, mailbox and key from the twelve piece layers.
-inline void completeLayers() {
-    board_desc[WHITE_OCCUPIED_idx] = board_desc[BLACK_OCCUPIED_idx] = 0;
-    board_desc[All90R_idx] = board_desc[All45R_idx] = board_desc[All45L_idx] = 0;
-    for (int p = WK; p <= WP; ++p) board_desc[WHITE_OCCUPIED_idx] |= board_desc[p];
-    for (int p = BK; p <= BP; ++p) board_desc[BLACK_OCCUPIED_idx] |= board_desc[p];
-    board_desc[All_idx] = board_desc[WHITE_OCCUPIED_idx] | board_desc[BLACK_OCCUPIED_idx];
-    mb.fill(EMPTY);
+inline void completeLayers(Position& pos) {
+    pos.board_desc[WHITE_OCCUPIED_idx] = pos.board_desc[BLACK_OCCUPIED_idx] = 0;
+    pos.board_desc[All90R_idx] = pos.board_desc[All45R_idx] = pos.board_desc[All45L_idx] = 0;
+    for (int p = WK; p <= WP; ++p) pos.board_desc[WHITE_OCCUPIED_idx] |= pos.board_desc[p];
+    for (int p = BK; p <= BP; ++p) pos.board_desc[BLACK_OCCUPIED_idx] |= pos.board_desc[p];
+    pos.board_desc[All_idx] = pos.board_desc[WHITE_OCCUPIED_idx] | pos.board_desc[BLACK_OCCUPIED_idx];
+    pos.mb.fill(EMPTY);
     for (int p = WK; p <= BP; ++p)
-        for (Bitboard b = board_desc[p]; b; b &= b - 1) mb[__builtin_ctzll(b)] = std::uint8_t(p);
-    for (Bitboard b = board_desc[All_idx]; b; b &= b - 1) {
+        for (Bitboard b = pos.board_desc[p]; b; b &= b - 1) pos.mb[__builtin_ctzll(b)] = std::uint8_t(p);
+    for (Bitboard b = pos.board_desc[All_idx]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
-        board_desc[All90R_idx] |= bit90R[s];
-        board_desc[All45R_idx] |= bit45R[s];
-        board_desc[All45L_idx] |= bit45L[s];
+        pos.board_desc[All90R_idx] |= bit90R[s];
+        pos.board_desc[All45R_idx] |= bit45R[s];
+        pos.board_desc[All45L_idx] |= bit45L[s];
     }
-    hash = computeHash();
+    pos.hash = computeHash(pos);
 }
 
 // Exactly the given pieces on an otherwise empty board.
-inline void placePieces(const std::vector<std::pair<int, const char*>>& pieces, int side, int castling = 0) {
-    board_desc = {};
-    for (const auto& [piece, name] : pieces) board_desc[piece] |= squareBit(sq(name));
-    moving_side = side;
-    castle_flags = std::uint8_t(castling);
-    completeLayers();
+inline void placePieces(Position& pos, const std::vector<std::pair<int, const char*>>& pieces, int side, int castling = 0) {
+    pos.board_desc = {};
+    for (const auto& [piece, name] : pieces) pos.board_desc[piece] |= squareBit(sq(name));
+    pos.moving_side = side;
+    pos.castle_flags = std::uint8_t(castling);
+    completeLayers(pos);
 }
 
 // Coordinate text of a move, with the promotion letter: "e2e4", "b7a8n".

@@ -7,21 +7,22 @@
 
 #include "board/fen.h"
 #include "movegen/board_setup.h"
+#include "support/engine_records.h"
 
 namespace {
 
-class GenerateTest : public ::testing::Test {
+class GenerateTest : public EngineRecords {
 protected:
     static void SetUpTestSuite() { buildTablesOnce(); }
-    static void setFen(const char* fen) { ASSERT_TRUE(setBoardFromFEN(fen)) << fen; }
-    static MoveList all() {
+    void setFen(const char* fen) { ASSERT_TRUE(setBoardFromFEN(pos, fen)) << fen; }
+    MoveList all() {
         MoveList list;
-        generateMoves(list);
+        generateMoves(pos, list);
         return list;
     }
-    static MoveList captures() {
+    MoveList captures() {
         MoveList list;
-        generateCaptures(list);
+        generateCaptures(pos, list);
         return list;
     }
     static bool contains(const MoveList& list, Move m) {
@@ -45,7 +46,7 @@ const char* const variedPositions[] = {
 };
 
 TEST_F(GenerateTest, InitialPositionInOrder) {
-    setInitialPosition();
+    setInitialPosition(pos);
     const std::vector<std::string> expected = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3",
                                                "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
                                                "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
@@ -186,16 +187,16 @@ TEST_F(GenerateTest, CapturesAreTheOrderedSubsetOfAllMoves) {
 TEST_F(GenerateTest, GeneratorsChangeNothing) {
     for (const char* fen : variedPositions) {
         setFen(fen);
-        const Layers layers = board_desc;
-        const Mailbox box = mb;
-        const std::uint64_t key = hash;
+        const Layers layers = pos.board_desc;
+        const Mailbox box = pos.mb;
+        const std::uint64_t key = pos.hash;
         all();
         captures();
         std::vector<Move> vector;
-        generateMoveVector(vector);
-        EXPECT_EQ(board_desc, layers);
-        EXPECT_EQ(mb, box);
-        EXPECT_EQ(hash, key);
+        generateMoveVector(pos, vector);
+        EXPECT_EQ(pos.board_desc, layers);
+        EXPECT_EQ(pos.mb, box);
+        EXPECT_EQ(pos.hash, key);
     }
 }
 
@@ -204,7 +205,7 @@ TEST_F(GenerateTest, MoveVectorMatchesTheListOrRefusesAnIllegalPosition) {
         setFen(fen);
         const MoveList list = all();
         std::vector<Move> vector = {1, 2, 3};
-        ASSERT_TRUE(generateMoveVector(vector)) << fen;
+        ASSERT_TRUE(generateMoveVector(pos, vector)) << fen;
         EXPECT_EQ(vector, std::vector<Move>(list.moves, list.moves + list.count)) << fen;
     }
     const char* const kingCapturable[] = {
@@ -220,7 +221,7 @@ TEST_F(GenerateTest, MoveVectorMatchesTheListOrRefusesAnIllegalPosition) {
     for (std::size_t i = 0; i < std::size(kingCapturable); ++i) {
         setFen(kingCapturable[i]);
         std::vector<Move> vector = {1};
-        EXPECT_EQ(!generateMoveVector(vector), refused[i]) << kingCapturable[i];
+        EXPECT_EQ(!generateMoveVector(pos, vector), refused[i]) << kingCapturable[i];
         if (refused[i]) {
             EXPECT_TRUE(vector.empty());
         }
@@ -234,27 +235,27 @@ TEST_F(GenerateTest, CrowdedBoardDoesNotOverflowTheList) {
         Move guard[8];
     };
     // A frame of queens round the board's edge with one more inside: each reaches far inwards.
-    placePieces({{WK, "a1"}, {BK, "h8"}, {WQ, "f6"}}, WHITE);
+    placePieces(pos, {{WK, "a1"}, {BK, "h8"}, {WQ, "f6"}}, WHITE);
     for (Square s = 1; s < 63; ++s)
-        if (fileOf(s) == 0 || fileOf(s) == 7 || rankOf(s) == 0 || rankOf(s) == 7) board_desc[WQ] |= squareBit(s);
-    completeLayers();
+        if (fileOf(s) == 0 || fileOf(s) == 7 || rankOf(s) == 0 || rankOf(s) == 7) pos.board_desc[WQ] |= squareBit(s);
+    completeLayers(pos);
     int pseudoLegal = 0;
-    for (Bitboard b = board_desc[WQ]; b; b &= b - 1)
-        pseudoLegal += popCount(queenAttacks(__builtin_ctzll(b)) & ~board_desc[WHITE_OCCUPIED_idx]);
+    for (Bitboard b = pos.board_desc[WQ]; b; b &= b - 1)
+        pseudoLegal += popCount(queenAttacks(pos.board_desc, __builtin_ctzll(b)) & ~pos.board_desc[WHITE_OCCUPIED_idx]);
     ASSERT_GT(pseudoLegal, MAX_MOVES);
     Guarded g{};
     for (Move& m : g.guard) m = 0xABCDEF;
-    generateMoves(g.list);
+    generateMoves(pos, g.list);
     EXPECT_EQ(g.list.count, std::uint32_t(MAX_MOVES));
     for (Move m : g.guard) EXPECT_EQ(m, 0xABCDEFu);
     g.list.count = 0;
-    generateCaptures(g.list);
+    generateCaptures(pos, g.list);
     EXPECT_LE(g.list.count, std::uint32_t(MAX_MOVES));
 }
 
 // A side without a king, set up straight in the layers, gets no king moves and no castling.
 TEST_F(GenerateTest, MissingKingGivesNoKingMoves) {
-    placePieces({{BK, "e8"}, {WR, "h1"}, {WR, "a1"}}, WHITE, W_K_CAS_BIT | W_Q_CAS_BIT);
+    placePieces(pos, {{BK, "e8"}, {WR, "h1"}, {WR, "a1"}}, WHITE, W_K_CAS_BIT | W_Q_CAS_BIT);
     const MoveList list = all();
     for (std::uint32_t i = 0; i < list.count; ++i) EXPECT_EQ(movePiece(list.moves[i]), WR);
     EXPECT_EQ(list.count, 26u);

@@ -10,16 +10,17 @@
 #include "board/makemove.h"
 #include "movegen/board_setup.h"
 #include "movegen/generate.h"
+#include "support/engine_records.h"
 
 namespace {
 
-class LegalTest : public ::testing::Test {
+class LegalTest : public EngineRecords {
 protected:
     static void SetUpTestSuite() { buildTablesOnce(); }
-    static void setFen(const std::string& fen) { ASSERT_TRUE(setBoardFromFEN(fen)) << fen; }
-    static MoveList legal() {
+    void setFen(const std::string& fen) { ASSERT_TRUE(setBoardFromFEN(pos, fen)) << fen; }
+    MoveList legal() {
         MoveList list;
-        legalMoves(list);
+        legalMoves(pos, list);
         return list;
     }
 };
@@ -42,12 +43,12 @@ const PerftCase quickCases[] = {
 TEST_F(LegalTest, PerftQuickDepths) {
     for (const PerftCase& c : quickCases) {
         setFen(c.fen);
-        const std::uint64_t key = hash;
-        const Layers layers = board_desc;
+        const std::uint64_t key = pos.hash;
+        const Layers layers = pos.board_desc;
         for (std::size_t depth = 1; depth <= c.counts.size(); ++depth)
-            EXPECT_EQ(perft(int(depth)), c.counts[depth - 1]) << c.fen << " depth " << depth;
-        EXPECT_EQ(hash, key) << c.fen;
-        EXPECT_EQ(board_desc, layers) << c.fen;
+            EXPECT_EQ(perft(pos, int(depth)), c.counts[depth - 1]) << c.fen << " depth " << depth;
+        EXPECT_EQ(pos.hash, key) << c.fen;
+        EXPECT_EQ(pos.board_desc, layers) << c.fen;
     }
 }
 
@@ -72,34 +73,34 @@ TEST_F(LegalTest, LeafCountAgreesWithMakingEveryMove) {
         int made = 0;
         for (int ply = 0; ply < 40; ++ply) {
             const MoveList list = legal();
-            ASSERT_EQ(perft(1), list.count) << fen << " after " << made << " plies";
+            ASSERT_EQ(perft(pos, 1), list.count) << fen << " after " << made << " plies";
             if (list.count == 0) break;
             seed = seed * 1103515245 + 12345;
-            makeMove(list.moves[(seed >> 16) % list.count]);
+            makeMove(pos, list.moves[(seed >> 16) % list.count]);
             ++made;
         }
-        for (; made > 0; --made) unmakeMove();
+        for (; made > 0; --made) unmakeMove(pos);
     }
 }
 
 TEST_F(LegalTest, PerftOfDepthZeroAndOfAnIllegalPosition) {
-    setInitialPosition();
-    EXPECT_EQ(perft(0), 1u);
-    EXPECT_EQ(perft(-3), 1u);
+    setInitialPosition(pos);
+    EXPECT_EQ(perft(pos, 0), 1u);
+    EXPECT_EQ(perft(pos, -3), 1u);
     // White to move can take the black king: the position arose from an illegal move.
     setFen("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
-    for (int depth = 0; depth <= 3; ++depth) EXPECT_EQ(perft(depth), 0u) << depth;
+    for (int depth = 0; depth <= 3; ++depth) EXPECT_EQ(perft(pos, depth), 0u) << depth;
 }
 
 TEST_F(LegalTest, LegalMovesKeepGenerationOrder) {
-    setInitialPosition();
+    setInitialPosition(pos);
     MoveList pseudo;
-    generateMoves(pseudo);
+    generateMoves(pos, pseudo);
     EXPECT_EQ(moveTexts(legal()), moveTexts(pseudo));
     for (const PerftCase& c : quickCases) {
         setFen(c.fen);
         MoveList all;
-        generateMoves(all);
+        generateMoves(pos, all);
         const MoveList list = legal();
         EXPECT_EQ(list.count, c.counts[0]) << c.fen;
         std::uint32_t j = 0;
@@ -110,10 +111,10 @@ TEST_F(LegalTest, LegalMovesKeepGenerationOrder) {
 }
 
 TEST_F(LegalTest, LegalMovesAppendAfterWhatTheListHolds) {
-    setInitialPosition();
+    setInitialPosition(pos);
     MoveList list;
     list.add(0x1234);
-    legalMoves(list);
+    legalMoves(pos, list);
     EXPECT_EQ(list.count, 21u);
     EXPECT_EQ(list.moves[0], 0x1234u);
 }
@@ -125,7 +126,7 @@ TEST_F(LegalTest, PinsAndCastlingIntoCheck) {
     // The bishop on c5 attacks g1 only: castling is generated, and the legality test drops it.
     setFen("4k3/8/8/2b5/8/8/8/4K2R w K - 0 1");
     MoveList pseudo;
-    generateMoves(pseudo);
+    generateMoves(pos, pseudo);
     EXPECT_TRUE(std::find(pseudo.moves, pseudo.moves + pseudo.count, 0x100184u) != pseudo.moves + pseudo.count);
     const MoveList list = legal();
     EXPECT_TRUE(std::find(list.moves, list.moves + list.count, 0x100184u) == list.moves + list.count);
@@ -145,10 +146,10 @@ TEST_F(LegalTest, GameEndedOnMateAndStalemate) {
     };
     for (const Case& c : cases) {
         setFen(c.fen);
-        const std::uint64_t key = hash;
-        EXPECT_EQ(gameEnded(), c.ended) << c.fen;
-        EXPECT_EQ(inCheck(), c.check) << c.fen;
-        EXPECT_EQ(hash, key);
+        const std::uint64_t key = pos.hash;
+        EXPECT_EQ(gameEnded(pos), c.ended) << c.fen;
+        EXPECT_EQ(inCheck(pos), c.check) << c.fen;
+        EXPECT_EQ(pos.hash, key);
         if (c.ended && c.check) {
             EXPECT_EQ(legal().count, 0u);
         }
@@ -157,15 +158,15 @@ TEST_F(LegalTest, GameEndedOnMateAndStalemate) {
 
 // The position after 1. f3 e5 2. g4 Qh4#, reached by making the moves.
 TEST_F(LegalTest, MateReachedByMoves) {
-    setInitialPosition();
+    setInitialPosition(pos);
     const Move line[] = {makeMoveValue(sq("f2"), sq("f3"), WP, QUIET), makeMoveValue(sq("e7"), sq("e5"), BP, QUIET),
                          makeMoveValue(sq("g2"), sq("g4"), WP, QUIET), makeMoveValue(sq("d8"), sq("h4"), BQ, QUIET)};
-    for (Move m : line) makeMove(m);
+    for (Move m : line) makeMove(pos, m);
     EXPECT_EQ(legal().count, 0u);
-    EXPECT_TRUE(gameEnded());
-    EXPECT_TRUE(inCheck());
-    for (int i = 0; i < 4; ++i) unmakeMove();
-    EXPECT_EQ(hash, computeHash());
+    EXPECT_TRUE(gameEnded(pos));
+    EXPECT_TRUE(inCheck(pos));
+    for (int i = 0; i < 4; ++i) unmakeMove(pos);
+    EXPECT_EQ(pos.hash, computeHash(pos));
 }
 
 }  // namespace

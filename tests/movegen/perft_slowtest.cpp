@@ -31,14 +31,15 @@ const DeepCase deepCases[] = {
 class DeepPerft : public ::testing::TestWithParam<DeepCase> {
 protected:
     static void SetUpTestSuite() { initTables(); }
+    Position pos;
 };
 
 TEST_P(DeepPerft, StandardCount) {
     const DeepCase& c = GetParam();
-    ASSERT_TRUE(setBoardFromFEN(c.fen));
-    const std::uint64_t key = hash;
-    EXPECT_EQ(perft(c.depth), c.count);
-    EXPECT_EQ(hash, key);
+    ASSERT_TRUE(setBoardFromFEN(pos, c.fen));
+    const std::uint64_t key = pos.hash;
+    EXPECT_EQ(perft(pos, c.depth), c.count);
+    EXPECT_EQ(pos.hash, key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, DeepPerft, ::testing::ValuesIn(deepCases));

@@ -9,10 +9,11 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "support/position_snapshot.h"
+#include "support/engine_records.h"
 
 namespace {
 
-class NotationTest : public ::testing::Test {
+class NotationTest : public EngineRecords {
 protected:
     static void SetUpTestSuite() { buildTablesOnce(); }
 };
@@ -80,33 +81,33 @@ TEST_F(NotationTest, TextNamesTheLegalMoveOfTheSideToMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.text);
-        setUpQuietly(c.fen);
-        const PositionSnapshot before = PositionSnapshot::take();
-        EXPECT_EQ(parseMove(c.text), c.move);
-        EXPECT_EQ(PositionSnapshot::take(), before);
+        setUpQuietly(pos, c.fen);
+        const PositionSnapshot before = PositionSnapshot::take(pos);
+        EXPECT_EQ(parseMove(pos, c.text), c.move);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
     }
 }
 
 TEST_F(NotationTest, TextThatNamesNoSquaresMatchesNothing) {
-    setUpQuietly("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    setUpQuietly(pos, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const char* text : {"", "e", "e2", "e2e", "i2e4", "e0e4", "e2e9", "E2E4", "e2 e4", "2e4e", "\xff\xff\xff\xff"})
-        EXPECT_EQ(parseMove(text), 0u) << '"' << text << '"';
+        EXPECT_EQ(parseMove(pos, text), 0u) << '"' << text << '"';
     // The text ends exactly where its storage ends: nothing past it is read (the address
     // sanitizer would stop the test otherwise).
     for (std::size_t length = 0; length <= 5; ++length) {
         const std::unique_ptr<char[]> exact(new char[length]);
         std::memcpy(exact.get(), "e2e4q", length);
-        EXPECT_EQ(parseMove(std::string_view(exact.get(), length)), length >= 4 ? 0x570Cu : 0u) << length;
+        EXPECT_EQ(parseMove(pos, std::string_view(exact.get(), length)), length >= 4 ? 0x570Cu : 0u) << length;
     }
 }
 
 TEST_F(NotationTest, APositionWhereTheKingCanBeTakenGivesNoMove) {
     // White to move with the black king already in check from the rook.
-    setUpQuietly("4k3/8/8/8/8/8/8/4RK2 w - - 0 1");
-    const PositionSnapshot before = PositionSnapshot::take();
-    EXPECT_EQ(parseMove("e1e2"), 0u);
-    EXPECT_EQ(parseMove("e1e8"), 0u);
-    EXPECT_EQ(PositionSnapshot::take(), before);
+    setUpQuietly(pos, "4k3/8/8/8/8/8/8/4RK2 w - - 0 1");
+    const PositionSnapshot before = PositionSnapshot::take(pos);
+    EXPECT_EQ(parseMove(pos, "e1e2"), 0u);
+    EXPECT_EQ(parseMove(pos, "e1e8"), 0u);
+    EXPECT_EQ(PositionSnapshot::take(pos), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "search/background.h"
 #include "search/search_setup.h"
+#include "support/engine_records.h"
 
 namespace {
 
@@ -30,43 +31,44 @@ std::vector<ThinkingLine> parseLines(const std::string& text) {
 }
 
 // Every principal variation is a sequence of legal moves from the position searched.
-void expectLegalVariations(const std::vector<ThinkingLine>& lines) {
+void expectLegalVariations(Position& pos, const std::vector<ThinkingLine>& lines) {
     for (const ThinkingLine& t : lines) {
         EXPECT_FALSE(t.pv.empty()) << "depth " << t.depth;
         EXPECT_LE(t.pv.size(), static_cast<std::size_t>(std::min(t.depth + 5, 20)));
         for (const std::string& text : t.pv) {
-            const Move m = parseMove(text);
+            const Move m = parseMove(pos, text);
             ASSERT_NE(m, NO_MOVE) << text << " at depth " << t.depth;
-            makeMove(m);
+            makeMove(pos, m);
         }
-        for (std::size_t i = 0; i < t.pv.size(); ++i) unmakeMove();
+        for (std::size_t i = 0; i < t.pv.size(); ++i) unmakeMove(pos);
     }
 }
 
-class BackgroundTest : public ::testing::Test {
+class BackgroundTest : public EngineRecords {
 protected:
     void SetUp() override {
-        postThinking = true;
-        analyzeMode = false;
+        ctx.postThinking = true;
+        engine.analyzeMode = false;
         benchMode = false;
-        icsMode = false;
+        ctx.icsMode = false;
     }
     void TearDown() override {
-        stopBackgroundSearch();
-        postThinking = false;
-        analyzeMode = false;
+        stopBackgroundSearch(ctx);
+        ctx.postThinking = false;
+        engine.analyzeMode = false;
         benchMode = false;
-        stopSearch = false;
+        ctx.stopSearch = false;
     }
+    bool benchMode = false;  // the plan's 7-iteration stop
     // A whole benchmark-style run of seven iterations on a fresh table.
     std::vector<ThinkingLine> benchRun(const std::string& fen, bool analysis) {
-        setUpSearch(fen);
-        analyzeMode = analysis;
+        setUpSearch(engine, fen);
+        engine.analyzeMode = analysis;
         benchMode = true;
         testing::internal::CaptureStdout();
-        startBackgroundSearch();
-        waitBackgroundSearch();
-        EXPECT_FALSE(backgroundSearchRunning());
+        startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+        waitBackgroundSearch(ctx);
+        EXPECT_FALSE(backgroundSearchRunning(ctx));
         return parseLines(testing::internal::GetCapturedStdout());
     }
 };
@@ -77,18 +79,18 @@ const std::string ENDGAME_BLACK = "8/2k3p1/2p4p/5P2/2K3PP/8/8/8 b - - 0 1";
 }  // namespace
 
 TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
-    setUpSearch(MIDDLEGAME);
-    analyzeMode = true;
-    const PositionSnapshot before = PositionSnapshot::take();
+    setUpSearch(engine, MIDDLEGAME);
+    engine.analyzeMode = true;
+    const PositionSnapshot before = PositionSnapshot::take(pos);
     testing::internal::CaptureStdout();
-    startBackgroundSearch();
-    EXPECT_TRUE(backgroundSearchRunning());
+    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+    EXPECT_TRUE(backgroundSearchRunning(ctx));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    stopBackgroundSearch();
+    stopBackgroundSearch(ctx);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());
-    EXPECT_FALSE(backgroundSearchRunning());
-    EXPECT_FALSE(searchInBackground);
-    EXPECT_EQ(PositionSnapshot::take(), before);
+    EXPECT_FALSE(backgroundSearchRunning(ctx));
+    EXPECT_FALSE(ctx.searchInBackground);
+    EXPECT_EQ(PositionSnapshot::take(pos), before);
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].depth, static_cast<int>(i) + 1);
@@ -96,21 +98,21 @@ TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
             EXPECT_GE(lines[i].nodes, lines[i - 1].nodes);  // counted over the whole run
         }
     }
-    expectLegalVariations(lines);
+    expectLegalVariations(pos, lines);
 }
 
 TEST_F(BackgroundTest, BenchModeEndsAfterSevenIterations) {
     const auto lines = benchRun(ENDGAME_BLACK, true);
     ASSERT_EQ(lines.size(), 7u);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(lines[i].depth, i + 1);
-    EXPECT_EQ(lines.back().nodes, nodeCount);
-    EXPECT_FALSE(searchInBackground);
-    expectLegalVariations(lines);
+    EXPECT_EQ(lines.back().nodes, ctx.nodeCount);
+    EXPECT_FALSE(ctx.searchInBackground);
+    expectLegalVariations(pos, lines);
 }
 
 TEST_F(BackgroundTest, PonderingShowsTheScoreFromTheEnginesSide) {
     const auto analysis = benchRun(ENDGAME_BLACK, true);
-    const std::uint64_t analysisNodes = nodeCount;
+    const std::uint64_t analysisNodes = ctx.nodeCount;
     const auto pondering = benchRun(ENDGAME_BLACK, false);
     ASSERT_EQ(analysis.size(), pondering.size());
     for (std::size_t i = 0; i < analysis.size(); ++i) {
@@ -118,42 +120,42 @@ TEST_F(BackgroundTest, PonderingShowsTheScoreFromTheEnginesSide) {
         EXPECT_EQ(pondering[i].nodes, analysis[i].nodes);
         EXPECT_EQ(pondering[i].pv, analysis[i].pv);
     }
-    EXPECT_EQ(nodeCount, analysisNodes);  // the same search, node for node
+    EXPECT_EQ(ctx.nodeCount, analysisNodes);  // the same search, node for node
     EXPECT_NE(analysis.back().score, 0);
 }
 
 TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
-    postThinking = false;
+    ctx.postThinking = false;
     const auto lines = benchRun(MIDDLEGAME, true);
     EXPECT_TRUE(lines.empty());
-    EXPECT_NE(ttBestMove(), NO_MOVE);
+    EXPECT_NE(ttBestMove(tt, pos.hash), NO_MOVE);
 }
 
 TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
-    setUpSearch(MIDDLEGAME);
-    postThinking = false;
-    startBackgroundSearch();
-    startBackgroundSearch();
-    EXPECT_TRUE(backgroundSearchRunning());
-    stopBackgroundSearch();
-    EXPECT_FALSE(backgroundSearchRunning());
-    stopBackgroundSearch();  // nothing left to stop
-    EXPECT_FALSE(searchInBackground);
+    setUpSearch(engine, MIDDLEGAME);
+    ctx.postThinking = false;
+    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+    EXPECT_TRUE(backgroundSearchRunning(ctx));
+    stopBackgroundSearch(ctx);
+    EXPECT_FALSE(backgroundSearchRunning(ctx));
+    stopBackgroundSearch(ctx);  // nothing left to stop
+    EXPECT_FALSE(ctx.searchInBackground);
 }
 
 TEST_F(BackgroundTest, PostingDuringAnalysisTakesEffectAtTheNextIteration) {
     // a pawn ending deepens quickly for many iterations, so lines follow soon after "post"
-    setUpSearch("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-    analyzeMode = true;
-    postThinking = false;
+    setUpSearch(engine, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    engine.analyzeMode = true;
+    ctx.postThinking = false;
     testing::internal::CaptureStdout();
-    startBackgroundSearch();
+    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    postThinking = true;
+    ctx.postThinking = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    stopBackgroundSearch();
+    stopBackgroundSearch(ctx);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());
     ASSERT_FALSE(lines.empty());
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].depth, lines[i - 1].depth + 1);
-    expectLegalVariations(lines);
+    expectLegalVariations(pos, lines);
 }

@@ -8,25 +8,23 @@
 #include "support/engine_process.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "support/engine_records.h"
 
 namespace {
 
-// Runs allocateTime for the engine as white with the given time left, far from the book.
-std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
-    engineColor = WHITE;
-    clockSetRemaining(*whiteClock, remaining);
-    movesOutOfBook = outOfBook;
-    testing::internal::CaptureStdout();
-    allocateTime();
-    return splitLines(testing::internal::GetCapturedStdout());
-}
-
-class ClockTest : public ::testing::Test {
+class ClockTest : public EngineRecords {
 protected:
     void SetUp() override {
-        whiteClock = newClock(FIXED_PER_MOVE, 0, 5, 5);
-        blackClock = newClock(FIXED_PER_MOVE, 0, 5, 5);
-        out_of_book_moves = 5;
+        clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 5, 5);
+        clocks.blackClock = newClock(FIXED_PER_MOVE, 0, 5, 5);
+    }
+    // Runs allocateTime for the engine as white with the given time left, far from the book
+    // (the first 5 moves out of it get extra time).
+    std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
+        clockSetRemaining(*clocks.whiteClock, remaining);
+        testing::internal::CaptureStdout();
+        allocateTime(ctx, clockOf(clocks, WHITE), 5, outOfBook);
+        return splitLines(testing::internal::GetCapturedStdout());
     }
 };
 
@@ -41,6 +39,7 @@ TEST(Clock, NowHasMicrosecondResolution) {
 }
 
 TEST(Clock, ParseLevelBuildsBothClocks) {
+    Clocks clocks;
     struct Case {
         const char* line;
         int mode, moves, base, add;
@@ -58,8 +57,8 @@ TEST(Clock, ParseLevelBuildsBothClocks) {
         {"level 1 99999999999 0", CONVENTIONAL, 1, 2147483647, 2147483647},
     };
     for (const Case& c : cases) {
-        parseLevel(c.line);
-        for (const Clock* clock : {whiteClock.get(), blackClock.get()}) {
+        parseLevel(clocks, c.line);
+        for (const Clock* clock : {clocks.whiteClock.get(), clocks.blackClock.get()}) {
             EXPECT_EQ(clock->mode, c.mode) << c.line;
             EXPECT_EQ(clock->movesPerControl, c.moves) << c.line;
             EXPECT_EQ(clock->baseSeconds, c.base) << c.line;
@@ -72,7 +71,7 @@ TEST(Clock, ParseLevelBuildsBothClocks) {
 }
 
 TEST_F(ClockTest, StartStopAndRemaining) {
-    Clock& c = *whiteClock;
+    Clock& c = *clocks.whiteClock;
     EXPECT_EQ(clockRemaining(c), 5);
     clockStart(c);
     EXPECT_TRUE(c.running);
@@ -89,18 +88,18 @@ TEST_F(ClockTest, StartStopAndRemaining) {
 }
 
 TEST_F(ClockTest, MoveDoneByMode) {
-    Clock& fixed = *whiteClock;
+    Clock& fixed = *clocks.whiteClock;
     fixed.remaining = 1;
     clockMoveDone(fixed);
     EXPECT_EQ(fixed.remaining, 5);  // every move gets its own time
     EXPECT_EQ(fixed.movesMade, 1);
 
-    parseLevel("level 0 1 2");
-    clockMoveDone(*whiteClock);
-    EXPECT_EQ(whiteClock->remaining, 62);
+    parseLevel(clocks, "level 0 1 2");
+    clockMoveDone(*clocks.whiteClock);
+    EXPECT_EQ(clocks.whiteClock->remaining, 62);
 
-    parseLevel("level 40 5 0");
-    Clock& control = *whiteClock;
+    parseLevel(clocks, "level 40 5 0");
+    Clock& control = *clocks.whiteClock;
     for (int i = 0; i < 39; ++i) clockMoveDone(control);
     EXPECT_EQ(control.remaining, 300);
     clockMoveDone(control);  // the 40th move opens the next control
@@ -123,24 +122,24 @@ TEST_F(ClockTest, AllocationByMode) {
         {"level 0 60 0", 1500, "Time allocated: 59.9"},    // divisor 25
     };
     for (const Case& c : cases) {
-        parseLevel(c.control);
+        parseLevel(clocks, c.control);
         EXPECT_EQ(allocate(c.remaining), std::vector<std::string>{c.printed}) << c.control;
     }
-    whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);  // "st 10"
+    clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);  // "st 10"
     EXPECT_EQ(allocate(10), std::vector<std::string>{"Time allocated: 9.9"});
 }
 
 TEST_F(ClockTest, ConventionalDivisorFollowsTheMovesOfTheControl) {
-    parseLevel("level 40 5 0");
-    for (int i = 0; i < 10; ++i) clockMoveDone(*whiteClock);
-    whiteClock->remaining = 320;
+    parseLevel(clocks, "level 40 5 0");
+    for (int i = 0; i < 10; ++i) clockMoveDone(*clocks.whiteClock);
+    clocks.whiteClock->remaining = 320;
     EXPECT_EQ(allocate(320), std::vector<std::string>{"Time allocated: 10"});  // 320 / (42 - 10)
-    for (int i = 0; i < 30; ++i) clockMoveDone(*whiteClock);
+    for (int i = 0; i < 30; ++i) clockMoveDone(*clocks.whiteClock);
     EXPECT_EQ(allocate(420), std::vector<std::string>{"Time allocated: 10"});  // 420 / 42 again
 }
 
 TEST_F(ClockTest, BonusNearTheBook) {
-    parseLevel("level 40 5 0");
+    parseLevel(clocks, "level 40 5 0");
     const char* percents[] = {"100", "80", "60", "40", "20"};
     for (int n = 1; n <= 5; ++n) {
         const auto lines = allocate(300, n);
@@ -150,32 +149,32 @@ TEST_F(ClockTest, BonusNearTheBook) {
     }
     EXPECT_EQ(allocate(300, 6).size(), 1u);
     // more than the time left: the bonus is taken back
-    parseLevel("level 0 1 5");
+    parseLevel(clocks, "level 0 1 5");
     EXPECT_EQ(allocate(6, 1).back(), "Time allocated: 5");  // (6 / 60 + 5 - 0.1) x 2 > 6
     EXPECT_EQ(allocate(30, 1).back(), "Time allocated: " + formatDouble((30.0 / 30 + 5 - 0.1) * 2));
     // a fixed time per move prints the line but takes no bonus
-    whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);
+    clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);
     const auto lines = allocate(10, 1);
     EXPECT_EQ(lines, (std::vector<std::string>{"(search time bonus near book, 100%)", "Time allocated: 9.9"}));
 }
 
 TEST_F(ClockTest, DeadlinesFromTheAllocation) {
-    parseLevel("level 0 1 2");
+    parseLevel(clocks, "level 0 1 2");
     const double before = nowSeconds();
     allocate(60);
     const double after = nowSeconds();
-    EXPECT_GE(searchDeadline, before + 3.9);
-    EXPECT_LE(searchDeadline, after + 3.9);
-    EXPECT_NEAR(easyMoveDeadline - searchDeadline, -0.5 * 3.9, 1e-6);  // absolute times carry about 1e-7 s
-    EXPECT_NEAR(failLowDeadline - searchDeadline, 3.9, 1e-6);
+    EXPECT_GE(ctx.searchDeadline, before + 3.9);
+    EXPECT_LE(ctx.searchDeadline, after + 3.9);
+    EXPECT_NEAR(ctx.easyMoveDeadline - ctx.searchDeadline, -0.5 * 3.9, 1e-6);  // absolute times carry about 1e-7 s
+    EXPECT_NEAR(ctx.failLowDeadline - ctx.searchDeadline, 3.9, 1e-6);
     // without room for twice the time, the fail-low deadline is the normal one
     allocate(3);
-    EXPECT_EQ(failLowDeadline, searchDeadline);
+    EXPECT_EQ(ctx.failLowDeadline, ctx.searchDeadline);
 }
 
 TEST_F(ClockTest, UnreadableClockMovesAtOnce) {
-    parseLevel("level 0 1 0");
+    parseLevel(clocks, "level 0 1 0");
     EXPECT_EQ(allocate(std::nan("")), std::vector<std::string>{"Time allocated: 0"});
-    parseLevel("level -2 5 0");  // a divisor of 0
+    parseLevel(clocks, "level -2 5 0");  // a divisor of 0
     EXPECT_EQ(allocate(300), std::vector<std::string>{"Time allocated: 0"});
 }

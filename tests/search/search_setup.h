@@ -1,4 +1,4 @@
-// The engine's tables for the search tests: small transposition and pawn tables, built once.
+// Search set-ups on an engine's records.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "frontend/state.h"
+#include "support/engine_records.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -18,39 +19,26 @@
 #include "search/ttable.h"
 #include "support/position_snapshot.h"
 
-inline void initSearchTables() {
-    static bool done = false;
-    if (!done) {
-        buildTablesOnce();
-        initEval();
-        done = true;
-    }
-    if (pawnHashTable == nullptr) allocatePawnHash();
-    if (TTable == nullptr || ttEntryCount != ttEntriesFor(1)) {
-        hash_size = 1;
-        ttAllocate();
-    }
-}
-
 // A fresh search state on the given position: empty tables and history, no killers, no stop.
-inline void setUpSearch(const std::string& fen) {
-    initSearchTables();
-    ASSERT_TRUE(setBoardFromFEN(fen)) << fen;
-    clearHistory();
-    ttClear();
-    clearKillers();
-    clearPawnHashKeys();
-    stopSearch = false;
-    searchInBackground = false;
-    currentIteration = 0;
-    nodeCount = 0;
+inline void setUpSearch(Engine& engine, const std::string& fen) {
+    Position& pos = engine.pos;
+    SearchContext& ctx = engine.search;
+    ASSERT_TRUE(setBoardFromFEN(pos, fen)) << fen;
+    clearHistory(pos);
+    ttClear(engine.tt);
+    clearKillers(ctx.killerMoves);
+    clearPawnHashKeys(ctx.pawns);
+    ctx.stopSearch = false;
+    ctx.searchInBackground = false;
+    ctx.currentIteration = 0;
+    ctx.nodeCount = 0;
 }
 
 // Plays moves given in coordinate notation.
-inline void playMoves(const std::vector<std::string>& moves) {
+inline void playMoves(Position& pos, const std::vector<std::string>& moves) {
     for (const std::string& text : moves) {
-        const Move m = parseMove(text);
+        const Move m = parseMove(pos, text);
         ASSERT_NE(m, NO_MOVE) << text;
-        makeMove(m);
+        makeMove(pos, m);
     }
 }

@@ -6,19 +6,23 @@
 #include "search/clock.h"
 #include "search/search_setup.h"
 #include "search/think.h"
+#include "frontend/engineturn.h"
+#include "support/engine_records.h"
 
 // One move wins the queen, every other loses the pawn: the shallow test of all root moves
 // finds it easy and halves the time (about 1.5 seconds of thinking here).
-TEST(ThinkSlow, EasyMoveUsesLessTime) {
-    setUpSearch("6k1/8/8/4q3/3P4/8/8/6K1 w - - 0 1");
-    whiteClock = newClock(FIXED_PER_MOVE, 0, 3, 3);
-    blackClock = newClock(FIXED_PER_MOVE, 0, 3, 3);
-    engineColor = WHITE;
-    movesOutOfBook = 50;
-    postThinking = false;
+class ThinkSlow : public EngineRecords {};
+
+TEST_F(ThinkSlow, EasyMoveUsesLessTime) {
+    setUpSearch(engine, "6k1/8/8/4q3/3P4/8/8/6K1 w - - 0 1");
+    clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 3, 3);
+    clocks.blackClock = newClock(FIXED_PER_MOVE, 0, 3, 3);
+    engine.engineColor = WHITE;
+    engine.movesOutOfBook = 50;
+    ctx.postThinking = false;
     testing::internal::CaptureStdout();
     const double start = nowSeconds();
-    const Move chosen = think();
+    const Move chosen = chooseMove(engine);
     const double took = nowSeconds() - start;
     std::istringstream out(testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;

@@ -7,91 +7,92 @@
 #include "support/engine_process.h"
 #include "search/search_setup.h"
 #include "search/think.h"
+#include "frontend/engineturn.h"
+#include "support/engine_records.h"
 
 namespace {
 
 // Thinking as white with no time left: iteration 1 completes, 2 and 3 stop at their first
 // clock reading.
-class ThinkTest : public ::testing::Test {
+class ThinkTest : public EngineRecords {
 protected:
     void SetUp() override {
-        initSearchTables();
-        whiteClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
-        blackClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
-        engineColor = WHITE;
-        movesOutOfBook = 50;
-        lowScoreCount = 0;
-        resigned = false;
-        postThinking = false;
-        icsMode = false;
-        resign_threshold = -950;
-        resign_count = 3;
+        clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
+        clocks.blackClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
+        engine.engineColor = WHITE;
+        engine.movesOutOfBook = 50;
+        engine.lowScoreCount = 0;
+        engine.resigned = false;
+        ctx.postThinking = false;
+        ctx.icsMode = false;
+        engine.settings.values[RESIGN] = -950;
+        engine.settings.values[RESIGN_COUNT] = 3;
     }
     void TearDown() override {
-        resigned = false;
-        postThinking = false;
-        lowScoreCount = 0;
-        resign_threshold = -950;
+        engine.resigned = false;
+        ctx.postThinking = false;
+        engine.lowScoreCount = 0;
+        engine.settings.values[RESIGN] = -950;
     }
     std::vector<std::string> thinkLines(Move* chosen = nullptr) {
         testing::internal::CaptureStdout();
-        const Move m = think();
+        const Move m = chooseMove(engine);
         if (chosen) *chosen = m;
         return splitLines(testing::internal::GetCapturedStdout());
     }
 };
 
-bool isLegal(Move m) { return findLegalMove(m) != NO_MOVE; }
+bool isLegal(Position& pos, Move m) { return findLegalMove(pos, m) != NO_MOVE; }
 
 const std::string LOST = "4k3/8/8/8/8/8/q6r/4K3 w - - 0 1";
 const std::string MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
 const std::string KNIGHTS = "rn1qkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 4";
 
 // Table entries that lead the knights out and back for ever.
-void storeKnightCycle() {
+void storeKnightCycle(TranspositionTable& tt, Position& pos) {
     for (const char* text : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
-        const Move m = parseMove(text);
-        ttStore(1, EXACT, 0, m);
-        makeMove(m);
+        const Move m = parseMove(pos, text);
+        ttStore(tt, pos.hash, 1, EXACT, 0, m);
+        makeMove(pos, m);
     }
-    for (int i = 0; i < 4; ++i) unmakeMove();
+    for (int i = 0; i < 4; ++i) unmakeMove(pos);
 }
 
 }  // namespace
 
 TEST_F(ThinkTest, ForcedMoveComesAtOnceAndSilently) {
-    setUpSearch("k7/2K5/8/8/8/8/8/1R6 b - - 0 1");
-    engineColor = BLACK;
+    setUpSearch(engine, "k7/2K5/8/8/8/8/8/1R6 b - - 0 1");
+    engine.engineColor = BLACK;
     Move chosen = NO_MOVE;
     EXPECT_TRUE(thinkLines(&chosen).empty());
     EXPECT_EQ(moveToString(chosen), "a8a7");
-    EXPECT_EQ(movesOutOfBook, 51);
+    EXPECT_EQ(engine.movesOutOfBook, 51);
 }
 
 TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
-    setUpSearch(MIDDLEGAME);
-    const PositionSnapshot before = PositionSnapshot::take();
+    setUpSearch(engine, MIDDLEGAME);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
     Move chosen = NO_MOVE;
     const auto lines = thinkLines(&chosen);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Time allocated: -0.1");
-    EXPECT_TRUE(isLegal(chosen));
-    EXPECT_EQ(PositionSnapshot::take(), before);
+    EXPECT_TRUE(isLegal(pos, chosen));
+    EXPECT_EQ(PositionSnapshot::take(pos), before);
 }
 
 TEST_F(ThinkTest, StopRaisedBeforeTheDeepeningIsCleared) {
-    setUpSearch(MIDDLEGAME);
-    postThinking = true;
-    stopSearch = true;
+    setUpSearch(engine, MIDDLEGAME);
+    ctx.postThinking = true;
+    ctx.stopSearch = true;
     Move chosen = NO_MOVE;
     const auto lines = thinkLines(&chosen);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1].rfind("1 ", 0), 0u) << lines[1];  // iteration 1 was completed and used
-    EXPECT_TRUE(isLegal(chosen));
+    EXPECT_TRUE(isLegal(pos, chosen));
 }
 
 TEST_F(ThinkTest, NoLegalMoveGivesNoMove) {
-    setUpSearch("7k/8/8/8/8/8/5q2/7K w - - 0 1");
+    setUpSearch(engine, "7k/8/8/8/8/8/5q2/7K w - - 0 1");
     Move chosen = 1;
     const auto lines = thinkLines(&chosen);
     EXPECT_EQ(chosen, NO_MOVE);
@@ -99,36 +100,36 @@ TEST_F(ThinkTest, NoLegalMoveGivesNoMove) {
 }
 
 TEST_F(ThinkTest, ResignsAfterEnoughLowScores) {
-    setUpSearch(LOST);
-    const PositionSnapshot before = PositionSnapshot::take();
+    setUpSearch(engine, LOST);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
     auto lines = thinkLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_LT(std::stoi(lines[1]), -950);
     EXPECT_EQ(lines[2], "1 3");
     EXPECT_EQ(thinkLines().back(), "2 3");
-    EXPECT_FALSE(resigned);
+    EXPECT_FALSE(engine.resigned);
     lines = thinkLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "resign");
     EXPECT_EQ(lines[3], "3 3");
-    EXPECT_TRUE(resigned);
-    EXPECT_EQ(PositionSnapshot::take(), before);
+    EXPECT_TRUE(engine.resigned);
+    EXPECT_EQ(PositionSnapshot::take(pos), before);
 }
 
 TEST_F(ThinkTest, ScoreAboveTheThresholdResetsTheCount) {
-    setUpSearch(LOST);
+    setUpSearch(engine, LOST);
     thinkLines();
     thinkLines();
-    EXPECT_EQ(lowScoreCount, 2);
-    resign_threshold = -2000000;
+    EXPECT_EQ(engine.lowScoreCount, 2);
+    engine.settings.values[RESIGN] = -2000000;
     const auto lines = thinkLines();
     EXPECT_EQ(lines.size(), 2u);  // no count line
-    EXPECT_EQ(lowScoreCount, 0);
+    EXPECT_EQ(engine.lowScoreCount, 0);
 }
 
 TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
-    setUpSearch(MIDDLEGAME);
-    postThinking = true;
+    setUpSearch(engine, MIDDLEGAME);
+    ctx.postThinking = true;
     const auto lines = thinkLines();
     ASSERT_GE(lines.size(), 3u);
     std::istringstream first(lines[1]);
@@ -141,41 +142,43 @@ TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
     EXPECT_GE(centiseconds, 0);
     int pvLength = 0;
     while (first >> move) {
-        EXPECT_NE(parseMove(move), NO_MOVE) << lines[1];
-        makeMove(parseMove(move));
+        EXPECT_NE(parseMove(pos, move), NO_MOVE) << lines[1];
+        makeMove(pos, parseMove(pos, move));
         ++pvLength;
     }
-    for (int i = 0; i < pvLength; ++i) unmakeMove();
+    for (int i = 0; i < pvLength; ++i) unmakeMove(pos);
     EXPECT_GE(pvLength, 1);
     EXPECT_LE(pvLength, 6);
 }
 
-TEST(PrintPV, FollowsTheTableUpToItsLimit) {
-    setUpSearch(KNIGHTS);
-    storeKnightCycle();
-    const PositionSnapshot before = PositionSnapshot::take();
+class PrintPV : public EngineRecords {};
+
+TEST_F(PrintPV, FollowsTheTableUpToItsLimit) {
+    setUpSearch(engine, KNIGHTS);
+    storeKnightCycle(tt, pos);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
     std::string line = "x ";
-    printPV(line, 6);
+    printPV(ctx, pos, line, 6);
     EXPECT_EQ(line, "x g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 ");
     line.clear();
-    printPV(line, 35);
+    printPV(ctx, pos, line, 35);
     EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 20);
-    EXPECT_EQ(PositionSnapshot::take(), before);
+    EXPECT_EQ(PositionSnapshot::take(pos), before);
     line.clear();
-    printPV(line, 0);
+    printPV(ctx, pos, line, 0);
     EXPECT_EQ(line, "");
 }
 
-TEST(PrintPV, ThinkingAndTellothersLines) {
-    setUpSearch(KNIGHTS);
-    storeKnightCycle();
+TEST_F(PrintPV, ThinkingAndTellothersLines) {
+    setUpSearch(engine, KNIGHTS);
+    storeKnightCycle(tt, pos);
     const std::string pv = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 ";
     testing::internal::CaptureStdout();
-    printThinkingLine(7, 35, 123, 456789);
-    use_tabs_in_post = true;
-    printThinkingLine(7, -35, 123, 456789);
-    use_tabs_in_post = false;
-    printTellothersLine(7, 35, 1.5);
+    printThinkingLine(ctx, pos, 7, 35, 123, 456789);
+    ctx.use_tabs_in_post = true;
+    printThinkingLine(ctx, pos, 7, -35, 123, 456789);
+    ctx.use_tabs_in_post = false;
+    printTellothersLine(ctx, pos, 7, 35, 1.5);
     const auto lines = splitLines(testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "7 35 123 456789 " + pv);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/search_setup.h"
+#include "support/engine_records.h"
 
 namespace {
 
@@ -8,25 +9,25 @@ constexpr std::uint64_t KEY = 0x123456789abcdef0ULL;
 const Move MOVE_A = makeMoveValue(12, 28, WP, QUIET);
 const Move MOVE_B = makeMoveValue(6, 21, WN, QUIET);
 
-class TTableTest : public ::testing::Test {
+class TTableTest : public EngineRecords {
 protected:
     void SetUp() override {
-        initSearchTables();
-        ttClear();
-        savedKey = hash;
-        hash = KEY;
+        ttClear(tt);
+        savedKey = pos.hash;
+        pos.hash = KEY;
     }
-    void TearDown() override { hash = savedKey; }
+    void TearDown() override { pos.hash = savedKey; }
     std::uint64_t savedKey = 0;
+    int probe(int depth, int alpha, int beta, Move& move) {
+        return ttProbe(tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, move);
+    }
 };
-
-int probe(int depth, int alpha, int beta, Move& move) {
-    return ttProbe(static_cast<std::int8_t>(depth), alpha, beta, move);
-}
 
 }  // namespace
 
-TEST(TTableSize, EntriesFromMegabytes) {
+class TTableSize : public EngineRecords {};
+
+TEST_F(TTableSize, EntriesFromMegabytes) {
     EXPECT_EQ(ttEntriesFor(1), 43690u);
     EXPECT_EQ(ttEntriesFor(256), 11184810u);
     // beyond the 32-bit byte count the size is still exact
@@ -36,40 +37,40 @@ TEST(TTableSize, EntriesFromMegabytes) {
 }
 
 TEST_F(TTableTest, AllocationIsZeroedAndSized) {
-    EXPECT_EQ(ttEntryCount, 43690u);
+    EXPECT_EQ(tt.count, 43690u);
     Move move = MOVE_A;
     EXPECT_EQ(probe(0, -10, 10, move), TT_NO_SCORE);
     EXPECT_EQ(move, NO_MOVE);
-    EXPECT_EQ(ttBestMove(), NO_MOVE);
+    EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
 }
 
 TEST_F(TTableTest, NegativeDepthIsStoredAsZero) {
-    EXPECT_TRUE(ttStore(-3, EXACT, 42, NO_MOVE));
+    EXPECT_TRUE(ttStore(tt, pos.hash, -3, EXACT, 42, NO_MOVE));
     Move move;
     EXPECT_EQ(probe(0, -100, 100, move), 42);
     EXPECT_EQ(probe(1, -100, 100, move), TT_NO_SCORE);
 }
 
 TEST_F(TTableTest, StoreWithoutMoveKeepsTheSamePositionsMove) {
-    ttStore(4, UPPER_BOUND, 10, MOVE_A);
-    ttStore(5, UPPER_BOUND, 20, NO_MOVE);
-    EXPECT_EQ(ttBestMove(), MOVE_A);
+    ttStore(tt, pos.hash, 4, UPPER_BOUND, 10, MOVE_A);
+    ttStore(tt, pos.hash, 5, UPPER_BOUND, 20, NO_MOVE);
+    EXPECT_EQ(ttBestMove(tt, pos.hash), MOVE_A);
     // the order key above the low 24 bits is not stored
-    ttStore(6, UPPER_BOUND, 20, withOrderKey(MOVE_B, 150));
-    EXPECT_EQ(ttBestMove(), MOVE_B);
+    ttStore(tt, pos.hash, 6, UPPER_BOUND, 20, withOrderKey(MOVE_B, 150));
+    EXPECT_EQ(ttBestMove(tt, pos.hash), MOVE_B);
 }
 
 TEST_F(TTableTest, AnotherPositionInTheSlotDropsTheMove) {
-    ttStore(4, EXACT, 10, MOVE_A);
-    hash = KEY + ttEntryCount;  // same low-32-bit slot, another key
-    EXPECT_EQ(ttBestMove(), NO_MOVE);
+    ttStore(tt, pos.hash, 4, EXACT, 10, MOVE_A);
+    pos.hash = KEY + tt.count;  // same low-32-bit slot, another key
+    EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
     Move move = MOVE_B;
     EXPECT_EQ(probe(0, -100, 100, move), TT_NO_SCORE);
     EXPECT_EQ(move, NO_MOVE);
-    EXPECT_TRUE(ttStore(1, UPPER_BOUND, 5, NO_MOVE));
-    EXPECT_EQ(ttBestMove(), NO_MOVE);
-    hash = KEY;
-    EXPECT_EQ(ttBestMove(), NO_MOVE);
+    EXPECT_TRUE(ttStore(tt, pos.hash, 1, UPPER_BOUND, 5, NO_MOVE));
+    EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
+    pos.hash = KEY;
+    EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
 }
 
 TEST_F(TTableTest, ProbeAnswersByBoundType) {
@@ -86,8 +87,8 @@ TEST_F(TTableTest, ProbeAnswersByBoundType) {
         {EXACT, 777, -50, 100, 777},                // exact scores may lie outside the window
     };
     for (const Case& c : cases) {
-        ttClear();
-        ttStore(3, c.flag, c.stored, MOVE_A);
+        ttClear(tt);
+        ttStore(tt, pos.hash, 3, c.flag, c.stored, MOVE_A);
         Move move = NO_MOVE;
         EXPECT_EQ(probe(3, c.alpha, c.beta, move), c.expected) << int(c.flag) << " " << c.stored;
         EXPECT_EQ(move, MOVE_A);  // handed back whether or not the score is usable
@@ -95,7 +96,7 @@ TEST_F(TTableTest, ProbeAnswersByBoundType) {
 }
 
 TEST_F(TTableTest, DeeperProbeGetsOnlyTheMove) {
-    ttStore(3, EXACT, 50, MOVE_A);
+    ttStore(tt, pos.hash, 3, EXACT, 50, MOVE_A);
     Move move = NO_MOVE;
     EXPECT_EQ(probe(4, -100, 100, move), TT_NO_SCORE);
     EXPECT_EQ(move, MOVE_A);
@@ -123,35 +124,35 @@ TEST_F(TTableTest, ReplacementFollowsStrengthThenDepth) {
         {LOWER_BOUND, 2, UPPER_BOUND, 2, true},
     };
     for (const Case& c : cases) {
-        ttClear();
-        ttStore(static_cast<std::int8_t>(c.oldDepth), c.oldFlag, 11, MOVE_A);
-        EXPECT_EQ(ttStore(static_cast<std::int8_t>(c.newDepth), c.newFlag, 22, MOVE_B), c.written)
+        ttClear(tt);
+        ttStore(tt, pos.hash, static_cast<std::int8_t>(c.oldDepth), c.oldFlag, 11, MOVE_A);
+        EXPECT_EQ(ttStore(tt, pos.hash, static_cast<std::int8_t>(c.newDepth), c.newFlag, 22, MOVE_B), c.written)
             << int(c.oldFlag) << "/" << c.oldDepth << " then " << int(c.newFlag) << "/" << c.newDepth;
-        EXPECT_EQ(ttBestMove(), c.written ? MOVE_B : MOVE_A);
-        EXPECT_EQ(TTable[static_cast<std::uint32_t>(KEY) % ttEntryCount].score, c.written ? 22 : 11);
+        EXPECT_EQ(ttBestMove(tt, pos.hash), c.written ? MOVE_B : MOVE_A);
+        EXPECT_EQ(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count].score, c.written ? 22 : 11);
     }
 }
 
 TEST_F(TTableTest, QuiescenceStoreIsComparedWithItsOwnDepth) {
     // the stored depth 0 of a quiescence result is compared with -2, not with 0
-    ttStore(-1, UPPER_BOUND, 11, NO_MOVE);
-    EXPECT_FALSE(ttStore(-2, UPPER_BOUND, 22, NO_MOVE));
-    EXPECT_TRUE(ttStore(0, UPPER_BOUND, 33, NO_MOVE));
+    ttStore(tt, pos.hash, -1, UPPER_BOUND, 11, NO_MOVE);
+    EXPECT_FALSE(ttStore(tt, pos.hash, -2, UPPER_BOUND, 22, NO_MOVE));
+    EXPECT_TRUE(ttStore(tt, pos.hash, 0, UPPER_BOUND, 33, NO_MOVE));
 }
 
 TEST_F(TTableTest, ClearEmptiesEveryEntry) {
-    ttStore(7, EXACT, 5, MOVE_A);
-    ttClear();
-    EXPECT_EQ(ttBestMove(), NO_MOVE);
-    const TTEntry& entry = TTable[static_cast<std::uint32_t>(KEY) % ttEntryCount];
+    ttStore(tt, pos.hash, 7, EXACT, 5, MOVE_A);
+    ttClear(tt);
+    EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
+    const TTEntry& entry = tt.entries[static_cast<std::uint32_t>(KEY) % tt.count];
     EXPECT_EQ(entry.key, 0u);
     EXPECT_EQ(entry.depth, 0);
     EXPECT_EQ(entry.score, 0);
 }
 
 TEST_F(TTableTest, UnknownBoundTypeIsReportedAndUnused) {
-    ttStore(3, EXACT, 5, MOVE_A);
-    TTable[static_cast<std::uint32_t>(KEY) % ttEntryCount].flag = 7;
+    ttStore(tt, pos.hash, 3, EXACT, 5, MOVE_A);
+    tt.entries[static_cast<std::uint32_t>(KEY) % tt.count].flag = 7;
     testing::internal::CaptureStderr();
     Move move = NO_MOVE;
     EXPECT_EQ(probe(3, -100, 100, move), TT_NO_SCORE);

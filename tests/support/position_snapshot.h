@@ -13,9 +13,9 @@
 #include "movegen/attacks.h"
 
 // Sets up a position that must be accepted and pass the consistency check without a word.
-inline void setUpQuietly(const char* fen) {
+inline void setUpQuietly(Position& pos, const char* fen) {
     ::testing::internal::CaptureStdout();
-    const bool accepted = setBoardFromFEN(fen);
+    const bool accepted = setBoardFromFEN(pos, fen);
     const std::string output = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(accepted) << fen;
     ASSERT_EQ(output, "") << fen;
@@ -36,18 +36,18 @@ struct PositionSnapshot {
     int material;
     std::size_t stackSizes[7];
 
-    static PositionSnapshot take() {
-        return {board_desc, mb, moving_side, castle_flags, num_halfmoves, num_fullmoves, hash, material_balance,
-                {board_desc_stack.size(), mb_stack.size(), castle_flags_stack.size(), halfmove_stack.size(),
-                 hash_stack.size(), material_stack.size(), ep_stack.size()}};
+    static PositionSnapshot take(const Position& pos) {
+        return {pos.board_desc, pos.mb, pos.moving_side, pos.castle_flags, pos.num_halfmoves, pos.num_fullmoves, pos.hash, pos.material_balance,
+                {pos.board_desc_stack.size(), pos.mb_stack.size(), pos.castle_flags_stack.size(), pos.halfmove_stack.size(),
+                 pos.hash_stack.size(), pos.material_stack.size(), pos.ep_stack.size()}};
     }
     bool operator==(const PositionSnapshot&) const = default;
 };
 
 // The material of the mailbox, counted from scratch.
-inline int materialFromScratch() {
+inline int materialFromScratch(Position& pos) {
     int total = 0;
-    for (std::uint8_t piece : mb)
+    for (std::uint8_t piece : pos.mb)
         if (piece < 12) total += pieceValue[piece];
     return total;
 }

@@ -1,0 +1,106 @@
+// The settings of the configuration file as one table: key, default, bounds and meaning of
+// each. Every reader of settings (the configuration file today) fills a Settings record from it.
+#pragma once
+
+#include <array>
+#include <climits>
+#include <string_view>
+
+enum SettingId {
+    HASH_SIZE,
+    PAWN_HASH_SIZE,
+    PONDER,
+    RESIGN,
+    IGNORE_UNKNOWN_OPTIONS,
+    USE_TABS_IN_POST,
+    RESIGN_DEPTH,
+    RESIGN_COUNT,
+    R_NULL_MOVE,
+    DELAY_INIT,
+    OUT_OF_BOOK_MOVES,
+    FAIL_LOW_THRESHOLD,
+    EASY_MOVE_DELTA,
+    SETTING_COUNT
+};
+
+// How a value is taken and reported once read.
+enum class SettingKind {
+    NUMBER,      // stored as given; message with the value
+    SWITCH,      // stored as 0 or 1; message with 0 or 1
+    ON_OFF,      // stored as 0 or 1; message: the first text when on, the second when off
+    NEGATED,     // stored as -|value|; message with the stored value
+};
+
+struct Setting {
+    std::string_view key;
+    int defaultValue;
+    int minimum;          // a value outside [minimum, maximum] is refused at start-up
+    int maximum;
+    SettingKind kind;
+    const char* message;  // printf format with one %d, or the ON_OFF text when on
+    const char* offMessage;
+    const char* meaning;
+};
+
+// Largest sizes whose entry counts still fit the tables' 32-bit counters.
+constexpr int MAX_HASH_SIZE = 98303;       // megabytes of 24-byte transposition entries
+constexpr int MAX_PAWN_HASH_SIZE = 65535;  // megabytes of 65536 pawn entries each
+constexpr unsigned PAWN_ENTRIES_PER_MEGABYTE = 65536;
+
+constexpr int NO_LEAST = INT_MIN;
+constexpr int NO_MOST = INT_MAX;
+
+// In SettingId order.
+inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
+    {"hash_size", 256, 1, MAX_HASH_SIZE, SettingKind::NUMBER, "transposition table size set to %dMB.", nullptr,
+     "megabytes of transposition table"},
+    {"pawn_hash_size", 8, 1, MAX_PAWN_HASH_SIZE, SettingKind::NUMBER, "pawn hash table size set to %dMB.", nullptr,
+     "megabytes of pawn hash table (65536 entries each)"},
+    {"ponder", 1, NO_LEAST, NO_MOST, SettingKind::ON_OFF, "pondering enabled.", "pondering disabled.",
+     "think on the opponent's time"},
+    {"resign", 950, NO_LEAST, NO_MOST, SettingKind::NEGATED, "resign threshold set to: %d.", nullptr,
+     "final scores below minus this count towards resigning"},
+    {"ignore_unknown_options", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "ignore unknown options set to %d", nullptr,
+     "later unknown keys are warned about instead of refused"},
+    {"use_tabs_in_post", 0, NO_LEAST, NO_MOST, SettingKind::ON_OFF, "tabs in thinking output enabled.",
+     "tabs in thinking output disabled.", "thinking-line fields separated by tabs"},
+    {"resign_depth", 6, NO_LEAST, NO_MOST, SettingKind::NUMBER, "resign depth set to %d.", nullptr,
+     "stored and reported only"},
+    {"resign_count", 3, NO_LEAST, NO_MOST, SettingKind::NUMBER, "resign count set to %d.", nullptr,
+     "low final scores in a row that resign"},
+    // A negative reduction would make null-move searches deeper than the node they start from,
+    // so that even the first iteration never ends.
+    {"R_null_move", 3, 0, NO_MOST, SettingKind::NUMBER, "R (null move reduction) set to %d.", nullptr,
+     "depth reduction of the null-move search"},
+    {"delay_init", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "delay initialization set to %d.", nullptr,
+     "tables, book and clocks are set up at the first command that needs them"},
+    {"out_of_book_moves", 5, NO_LEAST, NO_MOST, SettingKind::NUMBER,
+     "out of book moves that get extra time set to %d.", nullptr, "moves after the book that get extra time"},
+    {"fail_low_threshold", 50, NO_LEAST, NO_MOST, SettingKind::NUMBER, "fail_low_threshold set to %d.", nullptr,
+     "score drop that extends the search time"},
+    {"easy_move_delta", 200, NO_LEAST, NO_MOST, SettingKind::NUMBER, "easy_move_delta set to %d.", nullptr,
+     "lead over every other move that makes a move easy"},
+}};
+
+// The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.
+constexpr int storedValue(const Setting& setting, int value) {
+    switch (setting.kind) {
+        case SettingKind::NEGATED: return value == INT_MIN ? INT_MIN : value < 0 ? value : -value;
+        case SettingKind::SWITCH:
+        case SettingKind::ON_OFF: return value != 0;
+        default: return value;
+    }
+}
+
+// The values of every setting, by SettingId.
+struct Settings {
+    std::array<int, SETTING_COUNT> values = [] {
+        std::array<int, SETTING_COUNT> defaults{};
+        for (int id = 0; id < SETTING_COUNT; ++id)
+            defaults[id] = storedValue(settingTable[id], settingTable[id].defaultValue);
+        return defaults;
+    }();
+    int operator[](SettingId id) const { return values[id]; }
+};
+
+const Setting* findSetting(std::string_view key);  // the table's entry of that key, or null
