@@ -16,32 +16,32 @@ namespace {
 
 constexpr int PLIES = 40;
 
-bool isLegal(Move m) { return findLegalMove(m) != NO_MOVE; }
+bool isLegal(Position& pos, Move m) { return findLegalMove(pos, m) != NO_MOVE; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (initFuzzEngine(), true);
     (void)ready;
+    Position pos;
     writeWorkFile("book.bin", asText(data, size));
-    book.clear();
-    bookEnabled = true;
-    loadBook();
+    Book book;
+    loadBook(book);
     std::srand(1);  // the same choices for the same input
 
-    setInitialPosition();
+    setInitialPosition(pos);
     int played = 0;
     while (played < PLIES) {
-        const Move m = probeBook();
+        const Move m = probeBook(book, pos);
         if (m == NO_MOVE) break;
-        if (!isLegal(m)) {
+        if (!isLegal(pos, m)) {
             std::fprintf(stderr, "the book gave a move that is not legal: %s (0x%x)\n", moveToString(m).c_str(), m);
             std::abort();
         }
-        makeMove(m);
+        makeMove(pos, m);
         ++played;
     }
-    while (played-- > 0) unmakeMove();
-    requireSoundPosition();
+    while (played-- > 0) unmakeMove(pos);
+    requireSoundPosition(pos);
     return 0;
 }

@@ -9,7 +9,9 @@
 // time allocation still meets whatever controls the lines set up.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -53,35 +55,24 @@ void takeTimeOff(Clock& c) {
     clockSetRemaining(c, std::min(clockRemaining(c), CLOCK_SECONDS));
 }
 
-// The state of a freshly started engine (after its initialisation).
-void freshEngine() {
-    stopBackgroundSearch();
-    analyzeMode = false;
-    xboardMode = false;
-    icsMode = false;
-    postThinking = false;
-    ponderEnabled = true;
-    ignoreNextUndo = false;
-    lastEngineMoveTime = -10.0;
-    engineColor = opponentColor = 0;
-    lastLevelCommand.clear();
-    clearHistory();
-    newGame();
-    createDefaultClocks();
-}
-
-void initCommandFuzzing() {
-    initFuzzEngine();
-    hash_size = 1;
-    initialiseEngine();
+// A freshly started engine with small tables. A book an earlier input wrote is removed first,
+// so that every input starts without one, as the first did.
+std::unique_ptr<Engine> freshEngine() {
+    Settings settings;
+    settings.values[HASH_SIZE] = 1;
+    settings.values[PAWN_HASH_SIZE] = 1;
+    std::remove("book.bin");
+    auto engine = std::make_unique<Engine>(settings);
+    initialiseEngine(*engine);
+    return engine;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (initCommandFuzzing(), true);
+    static const bool ready = (initFuzzEngine(), true);
     (void)ready;
-    freshEngine();
+    const std::unique_ptr<Engine> engine = freshEngine();
 
     std::string lines;
     for (std::string_view line : splitLines(asText(data, size)))
@@ -91,13 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::streambuf* const standardInput = std::cin.rdbuf(input.rdbuf());
 
     while (std::cin.peek() != std::char_traits<char>::eof()) {
-        takeTimeOff(*whiteClock);
-        takeTimeOff(*blackClock);
-        dispatch(readCommandLine());
-        if (!analyzeMode) requireSoundPosition();
+        takeTimeOff(*engine->clocks.whiteClock);
+        takeTimeOff(*engine->clocks.blackClock);
+        dispatch(*engine, readCommandLine());
+        if (!engine->analyzeMode) requireSoundPosition(engine->pos);
     }
-    stopBackgroundSearch();
-    requireSoundPosition();
+    stopBackgroundSearch(engine->search);
+    requireSoundPosition(engine->pos);
     std::cin.rdbuf(standardInput);
     return 0;
 }

@@ -13,7 +13,6 @@
 #include <cstdlib>
 
 #include "frontend/config.h"
-#include "frontend/state.h"
 #include "support.h"
 
 namespace {
@@ -33,7 +32,8 @@ int readInChild() {
     if (child == 0) {
         __sanitizer_set_death_callback(exitAfterSanitizerReport);
         std::atexit(exitQuietly);
-        readConfig();
+        Settings settings;
+        readConfig(settings);
         _exit(0);
     }
     int status = 0;
@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = (initFuzzEngine(), true);
     (void)ready;
     writeWorkFile(configFileName.c_str(), asText(data, size));
-    if (readInChild() == 0) readConfig();
+    Settings settings;
+    if (readInChild() == 0) readConfig(settings);
     return 0;
 }

@@ -55,10 +55,10 @@ void requireWellFormedBook(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (initFuzzEngine(), true);
     (void)ready;
+    Position pos;
     std::remove("book.bin");
     writeWorkFile("text.book", asText(data, size));
-    createBook("text.book");
+    createBook(pos, "text.book");
     requireWellFormedBook(readWorkFile("book.bin"));
-    setInitialPosition();
     return 0;
 }

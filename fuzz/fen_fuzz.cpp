@@ -28,23 +28,24 @@ void require(bool holds, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (initFuzzEngine(), true);
     (void)ready;
-    setInitialPosition();
-    if (!setBoardFromFEN(asText(data, size))) return 0;
+    Position pos;
+    setInitialPosition(pos);
+    if (!setBoardFromFEN(pos, asText(data, size))) return 0;
     // The reader builds what the text says; an inconsistent position is reported, not refused.
-    const bool consistent = checkConsistency();
-    const PositionSnapshot before = PositionSnapshot::take();
+    const bool consistent = checkConsistency(pos);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
 
     MoveList pseudoLegal, legal, captures;
-    generateMoves(pseudoLegal);
-    generateCaptures(captures);
-    legalMoves(legal);
+    generateMoves(pos, pseudoLegal);
+    generateCaptures(pos, captures);
+    legalMoves(pos, legal);
     require(legal.count <= pseudoLegal.count, "more legal moves than pseudo-legal ones");
-    perft(2);
-    require(moverInCheck() || perft(1) == legal.count, "perft 1 differs from the legal move count");
-    gameEnded();
-    evaluate(FULL_WINDOW_LOW, INFINITE_SCORE, ALL_ONES, ALL_ONES);
-    if (consistent) requireLegalMovesReadBack();
-    require(PositionSnapshot::take() == before, "the position changed");
-    requireSoundPosition();
+    perft(pos, 2);
+    require(moverInCheck(pos) || perft(pos, 1) == legal.count, "perft 1 differs from the legal move count");
+    gameEnded(pos);
+    evaluate(pos, fuzzPawnTable(), FULL_WINDOW_LOW, INFINITE_SCORE, ALL_ONES, ALL_ONES);
+    if (consistent) requireLegalMovesReadBack(pos);
+    require(PositionSnapshot::take(pos) == before, "the position changed");
+    requireSoundPosition(pos);
     return 0;
 }

@@ -16,38 +16,38 @@
 
 namespace {
 
-bool isLegal(Move m) { return findLegalMove(m) != NO_MOVE; }
+bool isLegal(Position& pos, Move m) { return findLegalMove(pos, m) != NO_MOVE; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = (initFuzzEngine(), true);
     (void)ready;
+    Position pos;
     const std::vector<std::string_view> lines = splitLines(asText(data, size));
-    setInitialPosition();
-    if (!lines.empty()) setBoardFromFEN(lines[0]);
-    const bool consistent = checkConsistency();
-    const PositionSnapshot before = PositionSnapshot::take();
-    if (consistent) requireLegalMovesReadBack();
+    setInitialPosition(pos);
+    if (!lines.empty()) setBoardFromFEN(pos, lines[0]);
+    const bool consistent = checkConsistency(pos);
+    const PositionSnapshot before = PositionSnapshot::take(pos);
+    if (consistent) requireLegalMovesReadBack(pos);
 
     int played = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const Move m = parseMove(lines[i]);
+        const Move m = parseMove(pos, lines[i]);
         if (m == NO_MOVE) continue;
-        if (!isLegal(m)) {
+        if (!isLegal(pos, m)) {
             std::fprintf(stderr, "parseMove named a move that is not legal: %s\n", moveToString(m).c_str());
             std::abort();
         }
-        makeMove(m);
-        requireSoundPosition();
+        makeMove(pos, m);
+        requireSoundPosition(pos);
         if (i % 2 == 0)
-            unmakeMove();
+            unmakeMove(pos);
         else
             ++played;
     }
-    // The history stacks never shrink by themselves: leave them as the next input expects.
-    while (played-- > 0) unmakeMove();
-    if (!(PositionSnapshot::take() == before)) {
+    while (played-- > 0) unmakeMove(pos);
+    if (!(PositionSnapshot::take(pos) == before)) {
         std::fprintf(stderr, "taking back the moves did not restore the position\n");
         std::abort();
     }

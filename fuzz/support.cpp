@@ -11,7 +11,7 @@
 #include "board/random.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
-#include "frontend/state.h"
+#include "frontend/protocol.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -30,10 +30,16 @@ void initFuzzEngine() {
     const char* temporary = std::getenv("TMPDIR");
     std::string directory = std::string(temporary && *temporary ? temporary : "/tmp") + "/quillmoor-fuzz-XXXXXX";
     if (!mkdtemp(directory.data()) || chdir(directory.c_str()) != 0) std::abort();
-    pawn_hash_entries = 65536;
-    initTables();
-    initEval();
-    allocatePawnHash();
+    initProcessTables();
+}
+
+PawnTable& fuzzPawnTable() {
+    static PawnTable& pawns = *[] {
+        auto* table = new PawnTable;
+        allocatePawnHash(*table, 65536);
+        return table;
+    }();
+    return pawns;
 }
 
 std::string_view asText(const std::uint8_t* data, std::size_t size) {
@@ -63,43 +69,43 @@ namespace {
 // The redundant parts of the board agree and the key is the position's own. Castling rights or
 // an en-passant square without their pieces are not checked: a set-up may give them (it keeps
 // its position and is reported), and the generators never act on them.
-bool soundPosition() {
+bool soundPosition(const Position& pos) {
     Bitboard white = 0, black = 0, seen = 0;
     for (int piece = 0; piece < 12; ++piece) {
-        if (board_desc[piece] & seen) return false;
-        seen |= board_desc[piece];
-        (piece < 6 ? white : black) |= board_desc[piece];
+        if (pos.board_desc[piece] & seen) return false;
+        seen |= pos.board_desc[piece];
+        (piece < 6 ? white : black) |= pos.board_desc[piece];
     }
-    if (board_desc[WHITE_OCCUPIED_idx] != white || board_desc[BLACK_OCCUPIED_idx] != black ||
-        board_desc[All_idx] != (white | black))
+    if (pos.board_desc[WHITE_OCCUPIED_idx] != white || pos.board_desc[BLACK_OCCUPIED_idx] != black ||
+        pos.board_desc[All_idx] != (white | black))
         return false;
     for (int layout : {All90R_idx, All45R_idx, All45L_idx})
-        if (board_desc[layout] != toLayout(board_desc[All_idx], layout)) return false;
+        if (pos.board_desc[layout] != toLayout(pos.board_desc[All_idx], layout)) return false;
     for (Square s = 0; s < 64; ++s)
-        if (mb[s] != pieceAt(s)) return false;
-    return hash == computeHash();
+        if (pos.mb[s] != pieceAt(pos, s)) return false;
+    return pos.hash == computeHash(pos);
 }
 
 }  // namespace
 
-void requireSoundPosition() {
-    if (soundPosition()) return;
+void requireSoundPosition(const Position& pos) {
+    if (soundPosition(pos)) return;
     // Once more with the engine's output shown, for its "DATA CORRUPTION DETECTED: " line.
     std::fflush(stdout);
     dup2(realStdout, STDOUT_FILENO);
-    checkConsistency();
+    checkConsistency(pos);
     std::fprintf(stderr, "the position failed the consistency check\n");
     std::abort();
 }
 
-void requireLegalMovesReadBack() {
+void requireLegalMovesReadBack(Position& pos) {
     // Where the side to move could take the king, no move is legal to name (parseMove gives 0).
-    if (moverInCheck()) return;
+    if (moverInCheck(pos)) return;
     MoveList legal;
-    legalMoves(legal);
+    legalMoves(pos, legal);
     for (std::uint32_t i = 0; i < legal.count; ++i) {
         const std::string text = moveToString(legal.moves[i]);
-        if (moveBits(parseMove(text)) != moveBits(legal.moves[i])) {
+        if (moveBits(parseMove(pos, text)) != moveBits(legal.moves[i])) {
             std::fprintf(stderr, "legal move %s does not read back as itself\n", text.c_str());
             std::abort();
         }
