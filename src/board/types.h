@@ -1,6 +1,7 @@
 // Basic vocabulary of the engine: squares, bitboards, pieces, colours.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 using Bitboard = std::uint64_t;
@@ -46,5 +47,12 @@ constexpr Bitboard squareBit(Square s) { return Bitboard{1} << s; }
 constexpr Square bitScan(Bitboard b) { return b ? Square(__builtin_ctzll(b)) : 0; }  // 0 for an empty set
 constexpr int popCount(Bitboard b) { return __builtin_popcountll(b); }
 
+// Material value of each piece kind: the one table every use of piece values starts from.
+constexpr int kindValue[6] = {0, 975, 325, 325, 500, 100};
+
 // Material value of each piece code, white positive (material_balance uses these).
-constexpr int pieceValue[12] = {0, 975, 325, 325, 500, 100, 0, -975, -325, -325, -500, -100};
+constexpr std::array<int, 12> pieceValue = [] {
+    std::array<int, 12> values{};
+    for (int piece = 0; piece < 12; ++piece) values[piece] = (piece < 6 ? 1 : -1) * kindValue[kindOf(piece)];
+    return values;
+}();

@@ -98,7 +98,9 @@ static constexpr int bishopPair[3] = {50, 50, 75};
 static constexpr int noCastlingRight[3] = {90, 70, 0};
 static constexpr int oneCastlingRight[3] = {45, 35, 0};
 
-static constexpr int QUEEN_MATERIAL = 975, ROOK_MATERIAL = 500, MINOR_MATERIAL = 325;
+static constexpr int QUEEN_MATERIAL = kindValue[QUEEN], ROOK_MATERIAL = kindValue[ROOK];
+static constexpr int MINOR_MATERIAL = kindValue[KNIGHT];
+static_assert(kindValue[BISHOP] == kindValue[KNIGHT]);
 
 static Bitboard leftFile[64];
 static Bitboard rightFile[64];

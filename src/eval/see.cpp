@@ -4,8 +4,6 @@
 #include "board/position.h"
 #include "movegen/attacks.h"
 
-const int SeeValue[12] = {0, 9, 3, 3, 5, 1, 0, 9, 3, 3, 5, 1};
-
 Move leastValuableAttacker(const Position& pos, Square s) {
     const int own = pos.moving_side == WHITE ? 0 : 6;
     const auto capture = [s](Bitboard attackers, int piece) {

@@ -1,10 +1,17 @@
 // Module eval: static exchange evaluation in pawn units.
 #pragma once
 
+#include <array>
+
 #include "board/move.h"
 #include "board/position.h"
 
-extern const int SeeValue[12];           // K 0, Q 9, B 3, N 3, R 5, P 1 for both colours
+// Exchange values in whole pawns, by piece code: K 0, Q 9, B 3, N 3, R 5, P 1 for both colours.
+inline constexpr std::array<int, 12> SeeValue = [] {
+    std::array<int, 12> values{};
+    for (int piece = 0; piece < 12; ++piece) values[piece] = kindValue[kindOf(piece)] / kindValue[PAWN];
+    return values;
+}();
 
 Move leastValuableAttacker(const Position& pos, Square s);    // the side to move's cheapest capture on s, or 0
 int staticExchange(Position& pos, Square s);            // >= 0; the position is left exactly as it was

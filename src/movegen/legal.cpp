@@ -6,8 +6,15 @@
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
 
-// Whether the side to move keeps its king unattacked by playing m: the answer makeMove and
-// moverInCheck give, found by changing only the occupancy and the taken piece's layer for the
+bool isLegalMove(Position& pos, Move m) {
+    makeMove(pos, m);
+    const bool legal = !moverInCheck(pos);
+    unmakeMove(pos);
+    return legal;
+}
+
+// Whether the side to move keeps its king unattacked by playing m: the answer isLegalMove
+// gives, found by changing only the occupancy and the taken piece's layer for the
 // test. The mailbox must agree with the layers, as it does after every set-up and move.
 static bool keepsKingSafe(Position& pos, Move m) {
     const Square from = moveFrom(m), to = moveTo(m);
@@ -108,11 +115,8 @@ static std::uint64_t countLegal(Position& pos, const MoveList& moves) {
 void legalMoves(Position& pos, MoveList& list) {
     MoveList pseudo;
     generateMoves(pos, pseudo);
-    for (std::uint32_t i = 0; i < pseudo.count; ++i) {
-        makeMove(pos, pseudo.moves[i]);
-        if (!moverInCheck(pos)) list.add(pseudo.moves[i]);
-        unmakeMove(pos);
-    }
+    for (std::uint32_t i = 0; i < pseudo.count; ++i)
+        if (isLegalMove(pos, pseudo.moves[i])) list.add(pseudo.moves[i]);
 }
 
 Move findLegalMove(Position& pos, Move m) {
@@ -145,11 +149,7 @@ std::uint64_t perft(Position& pos, int depth) {
 bool gameEnded(Position& pos) {
     std::vector<Move> moves;
     if (!generateMoveVector(pos, moves)) return true;
-    for (Move m : moves) {
-        makeMove(pos, m);
-        const bool legal = !moverInCheck(pos);
-        unmakeMove(pos);
-        if (legal) return false;
-    }
+    for (Move m : moves)
+        if (isLegalMove(pos, m)) return false;
     return true;
 }

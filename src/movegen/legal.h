@@ -6,6 +6,8 @@
 #include "board/move.h"
 #include "board/position.h"
 
+// The rule of legality: playing the pseudo-legal move m leaves the mover's king unattacked.
+bool isLegalMove(Position& pos, Move m);
 void legalMoves(Position& pos, MoveList& list);   // appends the legal moves in generation order
 // The generator's own value of the legal move m names (order key ignored), or 0 if none.
 Move findLegalMove(Position& pos, Move m);

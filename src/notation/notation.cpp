@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "board/assertion.h"
-#include "board/makemove.h"
 #include "board/position.h"
 #include "movegen/generate.h"
+#include "movegen/legal.h"
 
 namespace {
 
@@ -16,15 +16,6 @@ constexpr char promotionLetters[8] = {' ', 'q', 'b', 'n', 'r', ' ', ' ', ' '};
 Square squareFromText(char file, char rank) {
     if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
     return makeSquare(file - 'a', rank - '1');
-}
-
-// A move is legal when the side to move afterwards cannot take the mover's king.
-bool isLegal(Position& pos, Move m) {
-    std::vector<Move> replies;
-    makeMove(pos, m);
-    const bool legal = generateMoveVector(pos, replies);
-    unmakeMove(pos);
-    return legal;
 }
 
 }  // namespace
@@ -53,7 +44,7 @@ Move parseMove(Position& pos, std::string_view text) {
         if (moveFrom(m) != from || moveTo(m) != to) continue;
         const char letter = promotionLetters[movePromotion(m)];
         const bool named = !isPromotion(m) || (text.size() == 5 && letter != ' ' && text[4] == letter);
-        if (named && isLegal(pos, m)) return m;
+        if (named && isLegalMove(pos, m)) return m;
     }
     return NO_MOVE;
 }

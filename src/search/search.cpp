@@ -23,10 +23,8 @@ constexpr int NODE_DELTA_MARGIN = 975;
 constexpr int CAPTURE_DELTA_MARGIN = 200;
 constexpr int ENDGAME = 2;
 
-// Values of the captured piece for the quiescence delta test, by piece kind (K Q B N R P).
-constexpr int deltaValue[6] = {0, 975, 325, 325, 500, 100};
-
-inline int capturedValue(const Position& pos, Move m) { return deltaValue[kindOf(victimOf(pos, m))]; }
+// Value of the captured piece, for the quiescence delta test.
+inline int capturedValue(const Position& pos, Move m) { return kindValue[kindOf(victimOf(pos, m))]; }
 
 // A score passed up one ply: mates come one move closer.
 inline int mateDistance(int score) {
