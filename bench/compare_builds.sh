@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Compares the speed of two commits on this machine: builds each (Release, the engine only) and
+# runs the benchmark command and "perft 6" from the initial position alternately, old then new,
+# so that both see the same load. Prints each run, the medians and the ratios new/old.
+#
+#   bench/compare_builds.sh OLD NEW [runs]      (any two git revisions; runs defaults to 5)
+#
+# The figures are the engine's own: the nodes per second "bench" reports and the seconds "perft 6"
+# reports, so table allocation and start-up are not timed. Each run is checked for the node total
+# and the perft count, so a build that searches a different tree fails the comparison. Builds are
+# kept in $COMPARE_DIR (default /tmp/quillmoor-compare) under the commit's hash.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -ge 2 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
+runs=${3:-5}
+cache=${COMPARE_DIR:-/tmp/quillmoor-compare}
+mkdir -p "$cache"
+
+# Builds the revision once; prints the binary's path.
+build_revision() {
+    local hash dir
+    hash=$(git rev-parse --verify "$1^{commit}")
+    dir=$cache/$hash
+    if [ ! -x "$dir/build/quillmoor" ]; then
+        rm -rf "$dir" && mkdir -p "$dir/src"
+        git archive "$hash" | tar -x -C "$dir/src"
+        cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BENCHMARKS=OFF > /dev/null
+        cmake --build "$dir/build" --target quillmoor -j "$(nproc)" > /dev/null
+    fi
+    echo "$dir/build/quillmoor"
+}
+
+# Both commands run in an empty directory, so no configuration file or book changes the tree.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+bench_nps() {
+    local out
+    out=$(cd "$scratch" && printf 'xboard\nbench\nquit\n' | "$1")
+    grep -q 'Nodes searched: 2.28333e+07' <<<"$out" || { echo "$1: bench searched another tree" >&2; exit 1; }
+    sed -n 's/^Benchmark completed.* NPS: \([0-9.e+]*\).*/\1/p' <<<"$out"
+}
+perft_seconds() {
+    local out
+    out=$(cd "$scratch" && printf 'perft 6\nquit\n' | "$1")
+    grep -q '^119060324 time: ' <<<"$out" || { echo "$1: wrong perft 6 count" >&2; exit 1; }
+    sed -n 's/^119060324 time: \([0-9.e+-]*\) secs.*/\1/p' <<<"$out"
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+
+old=$(build_revision "$1")
+new=$(build_revision "$2")
+old_nps=() new_nps=() old_perft=() new_perft=()
+for ((i = 1; i <= runs; i++)); do
+    old_nps+=("$(bench_nps "$old")")
+    new_nps+=("$(bench_nps "$new")")
+    old_perft+=("$(perft_seconds "$old")")
+    new_perft+=("$(perft_seconds "$new")")
+    printf 'run %d: bench nps old %s new %s; perft 6 s old %s new %s\n' "$i" \
+        "${old_nps[-1]}" "${new_nps[-1]}" "${old_perft[-1]}" "${new_perft[-1]}"
+done
+
+on=$(median "${old_nps[@]}") nn=$(median "${new_nps[@]}")
+op=$(median "${old_perft[@]}") np=$(median "${new_perft[@]}")
+echo "old $1 ($old), new $2 ($new), $runs runs each, alternating"
+printf 'bench nodes per second, medians: old %.4g new %.4g, ratio new/old %.3f\n' "$on" "$nn" "$(echo "$nn / $on" | bc -l)"
+printf 'perft 6 seconds, medians: old %.4f new %.4f, speed ratio old/new %.3f\n' "$op" "$np" "$(echo "$op / $np" | bc -l)"
