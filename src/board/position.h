@@ -35,7 +35,7 @@ constexpr Mailbox emptyMailbox() {
 
 // One position with its history: what a game or a search works on. Each thread that searches
 // has its own.
-struct Position {
+struct alignas(64) Position {
     Layers board_desc{};              // 12 piece layers, occupancies, rotated occupancies, en-passant bit
     Mailbox mb = emptyMailbox();      // piece code on each square, EMPTY when empty
     int moving_side = WHITE;          // WHITE or BLACK
