@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "board/output.h"
 #include "board/position.h"
@@ -73,7 +74,10 @@ std::uint64_t drawBookRandom() {
 
 void loadBook() {
     if (!bookEnabled) return;
-    std::FILE* file = std::fopen("book.bin", "rb");
+    // Only a regular file is a book: a directory would read as one huge file, a device or a
+    // pipe never ends (and opening a pipe waits for a writer).
+    std::error_code error;
+    std::FILE* file = std::filesystem::is_regular_file("book.bin", error) ? std::fopen("book.bin", "rb") : nullptr;
     if (file == nullptr) {
         printLine("WARNING: cannot open book.bin. Running without a book.");
         bookEnabled = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "board/fen.h"
@@ -95,7 +96,11 @@ bool applySetting(std::string_view key, int n, bool& ignoreUnknown) {
 }  // namespace
 
 void readConfig() {
-    std::FILE* file = std::fopen(configFileName.c_str(), "r");
+    // A directory, a device or a pipe under the name is no settings file: /dev/zero would never
+    // end, and opening a pipe waits for a writer.
+    std::error_code error;
+    std::FILE* file =
+        std::filesystem::is_regular_file(configFileName, error) ? std::fopen(configFileName.c_str(), "r") : nullptr;
     if (!file) {
         printLine("WARNING: no config file found. Running with default settings.");
         return;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "support/engine_process.h"
 
 namespace {
@@ -17,6 +19,28 @@ TEST(BookEngine, StartsWithoutABookWhenBookBinIsMissing) {
     const std::string dir = makeTempDir();
     EXPECT_TRUE(hasLine(runEngine("xboard\nquit\n", dir), "WARNING: cannot open book.bin. Running without a book."));
     std::filesystem::remove_all(dir);
+}
+
+// A book.bin that is no regular file cannot be read as a book: the warning, and play goes on.
+TEST(BookEngine, BookBinThatIsNoRegularFileIsABookThatCannotBeRead) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"named pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = makeWorkDir("hash_size = 16\nponder = 0\n");
+        c.make(dir + "/book.bin");
+        const EngineRun run = runEngineFull("xboard\nst 1\ngo\nquit\n", dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(hasLine(run.out, "WARNING: cannot open book.bin. Running without a book.")) << run.out;
+        EXPECT_NE(run.out.find("\nmove "), std::string::npos) << run.out;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(BookEngine, BookMadeByCreatebookIsPlayedInTheNextRun) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "frontend/session.h"
 #include "support/engine_process.h"
@@ -14,6 +17,29 @@ TEST(Config, MissingFileWarnsAndKeepsDefaults) {
     EXPECT_EQ(run.status, 0);
     expectLines(splitLines(run.out), {NO_CONFIG, NO_BOOK, ""});
     EXPECT_EQ(run.err, "");
+}
+
+// A Quillmoor.cfg that is no regular file is a file that cannot be read: the defaults, with
+// the missing-file warning.
+TEST(Config, FileThatIsNoRegularFileWarnsAndKeepsDefaults) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"named pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = makeTempDir();
+        c.make(dir + "/Quillmoor.cfg");
+        const EngineRun run = runEngineFull("xboard\nping 1\n", dir);
+        EXPECT_EQ(run.status, 0);
+        expectLines(splitLines(run.out), {NO_CONFIG, NO_BOOK, "", "pong 1"});
+        EXPECT_EQ(run.err, "");
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(Config, CommentsAndUnconsideredLinesPrintNothing) {
