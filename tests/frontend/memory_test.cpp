@@ -38,4 +38,18 @@ TEST(Memory, TableThatCannotBeAllocatedNamesItsSettingAndEndsWithStatusOne) {
     }
 }
 
+// A search thread that cannot start (analysis, pondering) is reported on one line, and the
+// engine goes on: it answers, and plays its own moves, which it searches on its own thread.
+TEST(Memory, SearchThreadThatCannotStartIsReportedAndTheEngineGoesOn) {
+    if (SANITIZED_ENGINE) GTEST_SKIP() << "address-space limits do not apply to a sanitized engine";
+    const std::string noThread = "WARNING: cannot start a search thread. Running without it.";
+    const EngineRun run = runEngineFull(
+        "xboard\nprotover 2\nanalyze\nping 1\nexit\nnew\nst 1\nusermove e2e4\nping 2\n", "", 285000 * KIB);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> judged;
+    for (const auto& line : splitLines(run.out))
+        if (line == noThread || lineMatches("pong *", line) || lineMatches("move *", line)) judged.push_back(line);
+    expectLines(judged, {noThread, "pong 1", "move *", noThread, "pong 2"});
+}
+
 }  // namespace
