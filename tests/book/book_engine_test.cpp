@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -41,6 +42,38 @@ TEST(BookEngine, BookBinThatIsNoRegularFileIsABookThatCannotBeRead) {
         EXPECT_NE(run.out.find("\nmove "), std::string::npos) << run.out;
         std::filesystem::remove_all(dir);
     }
+}
+
+// A book takes memory in proportion to its file: a 17 MB book of a million positions loads and
+// plays within an address space of 200 MB.
+TEST(BookEngine, LargeBookLoadsInMemoryProportionalToItsFile) {
+    if (SANITIZED_ENGINE) GTEST_SKIP() << "address-space limits do not apply to a sanitized engine";
+    constexpr std::uint64_t INITIAL_KEY = 10806660456262643962ULL;
+    constexpr std::uint32_t G1F3 = 0x3546;
+    constexpr std::uint64_t POSITIONS = 1000000;
+    std::string bytes;
+    const auto append = [&bytes](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+    };
+    append(POSITIONS, 8);
+    std::uint64_t key = 1;
+    for (std::uint64_t i = 1; i < POSITIONS; ++i) {
+        key = key * 6364136223846793005ULL + 1442695040888963407ULL;
+        append(key, 8);
+        append(1, 1);
+        append(G1F3, 4);
+        append(1, 4);
+    }
+    append(INITIAL_KEY, 8);
+    append(1, 1);
+    append(G1F3, 4);
+    append(1, 4);
+    const std::string dir = makeWorkDir("hash_size = 1\n");
+    writeFile(dir + "/book.bin", bytes);
+    const EngineRun run = runEngineFull("xboard\nnew\ngo\nquit\n", dir, std::size_t{200} << 20);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(hasLine(run.out, "move g1f3")) << run.out;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BookEngine, BookMadeByCreatebookIsPlayedInTheNextRun) {
