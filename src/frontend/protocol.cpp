@@ -192,6 +192,9 @@ void handleSetboard(const CommandLine& command) {
         return;
     }
     markGameStart();
+    // A new position is a new game: a resignation in the last one must not silence this one.
+    resigned = false;
+    lowScoreCount = 0;
     printfLine("static eval: %d", evaluate(-9999999, 9999999, ALL_ONES, ALL_ONES));
 }
 
