@@ -187,7 +187,7 @@ void handleUsermove(const CommandLine& command) {
 void handlePing(const CommandLine& command) { printLine("pong " + std::string(command.rest)); }
 
 void handleSetboard(const CommandLine& command) {
-    if (!setBoardFromFEN(command.rest)) {
+    if (!setPlayableBoardFromFEN(command.rest)) {
         printLine("tellusererror Illegal position");
         return;
     }

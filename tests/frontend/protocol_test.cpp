@@ -27,6 +27,11 @@ TEST(Protocol, RefusedSetboardAnswersOnceAndKeepsThePosition) {
         "8/8/8/8/8/8/8/K7 w - - 0 1",
         "kk6/8/8/8/8/8/8/K7 w - - 0 1",
         "",
+        // the side not to move in check: its king could be taken
+        "k7/8/8/8/8/8/8/R3K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",
+        "8/8/8/8/8/8/8/Kk6 w - - 0 1",
+        "8/8/8/8/8/2k5/3K4/8 b - - 0 1",
     };
     for (const auto& fen : refused) {
         SCOPED_TRACE(fen);
@@ -34,6 +39,11 @@ TEST(Protocol, RefusedSetboardAnswersOnceAndKeepsThePosition) {
         expected.insert(expected.end(), INITIAL_BOARD.begin(), INITIAL_BOARD.end());
         expectLines(session({"setboard " + fen, "printboard"}), expected);
     }
+}
+
+TEST(Protocol, SetboardTakesTheSideToMoveInCheckAndPlaysIt) {
+    expectLines(session({"setboard 4k3/8/8/8/8/8/8/4K2r w - - 0 1", "st 1", "go"}),
+                {"static eval: *", "(search time bonus near book, *", "Time allocated: *", "*", "move *"});
 }
 
 TEST(Protocol, SetboardPrintsTheStaticEvalThatEvalRepeats) {
