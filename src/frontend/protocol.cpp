@@ -59,6 +59,7 @@ void opponentMove(const CommandLine& command) {
         return;
     }
     makeMove(move);
+    ignoreNextUndo = false;  // an "undo" from now on is meant for this game's moves
     clockMoveDone(clockOf(opponentColor));
     clockStop(clockOf(opponentColor));
     clockStart(clockOf(engineColor));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/session.h"
 #include "support/engine_process.h"
 
@@ -131,6 +133,16 @@ TEST(Protocol, UndoRightAfterANewThatFollowedTheEnginesMoveIsIgnoredOnce) {
                  // the second takes back the engine's move: the king is on a1 again
                  "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ",
                  "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "1 0 0 0 0 0 0 0 "});
+}
+
+// The refusal is for an "undo" of the game just ended; once a move of the new game is made, an
+// "undo" takes that move back.
+TEST(Protocol, UndoAfterAMoveOfTheNextGameIsNotIgnored) {
+    const auto out = session({"st 1", "setboard " + ONE_WHITE_MOVE, "go", "new", "force", "usermove d2d4",
+                              "usermove d7d5", "usermove c2c4", "usermove e7e6", "undo", "usermove g8f6", "printboard"});
+    EXPECT_EQ(std::find(out.begin(), out.end(), "undo ignored"), out.end());
+    EXPECT_EQ(std::find(out.begin(), out.end(), "Illegal move: g8f6"), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), "rnbqkb.r"), out.end());   // the knight left g8
 }
 
 TEST(Protocol, RemoveIgnoresThePendingUndoRefusal) {
