@@ -1,6 +1,7 @@
 #include "frontend/protocol.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "board/fen.h"
@@ -29,6 +30,19 @@ const std::string engineVersion = "08-16";
 // Colours are 1 for white and 0 for black.
 int otherColour(int colour) { return colour ^ 1; }
 
+// "time" and "otim" that arrive while the engine has no colour (before the first "go" or move
+// of a game) go to the clocks of the colour it had last; as they are its own and its
+// opponent's readings, they are held and set again on the right clocks once the colours are
+// known.
+std::optional<double> heldOwnTime, heldOpponentTime;
+
+void applyHeldTimes() {
+    if (heldOwnTime) clockSetRemaining(clockOf(engineColor), *heldOwnTime);
+    if (heldOpponentTime) clockSetRemaining(clockOf(otherColour(engineColor)), *heldOpponentTime);
+    heldOwnTime.reset();
+    heldOpponentTime.reset();
+}
+
 void replaceClocks(int seconds) {
     whiteClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
     blackClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
@@ -48,6 +62,7 @@ void opponentMove(const CommandLine& command) {
         opponentColor = moving_side;
         engineColor = otherColour(moving_side);
         if (!forceMode) playing = true;
+        applyHeldTimes();
     }
     if (moving_side != opponentColor) {
         printLine("Error (not in turn): " + std::string(command.line));
@@ -116,6 +131,8 @@ void newGame() {
     playing = false;
     resigned = false;
     forceMode = false;
+    heldOwnTime.reset();  // readings of the game before
+    heldOpponentTime.reset();
     if (!lastLevelCommand.empty()) parseLevel(lastLevelCommand);
     checkConsistency();
     movesOutOfBook = 0;
@@ -159,6 +176,7 @@ void handleGo(const CommandLine&) {
     opponentColor = otherColour(moving_side);
     playing = true;
     forceMode = false;
+    applyHeldTimes();
     clockStart(clockOf(engineColor));
     engineMove();
 }
@@ -169,11 +187,15 @@ void handleLevel(const CommandLine& command) {
 }
 
 void handleTime(const CommandLine& command) {
-    clockSetRemaining(clockOf(engineColor), readLenientDouble(command.rest) / 100);
+    const double seconds = readLenientDouble(command.rest) / 100;
+    clockSetRemaining(clockOf(engineColor), seconds);
+    if (!playing) heldOwnTime = seconds;
 }
 
 void handleOtim(const CommandLine& command) {
-    clockSetRemaining(clockOf(otherColour(engineColor)), readLenientDouble(command.rest) / 100);
+    const double seconds = readLenientDouble(command.rest) / 100;
+    clockSetRemaining(clockOf(otherColour(engineColor)), seconds);
+    if (!playing) heldOpponentTime = seconds;
 }
 
 void handleSt(const CommandLine& command) { replaceClocks(readLenientInt(command.rest)); }

@@ -68,6 +68,37 @@ TEST(Protocol, TimeAndOtimFollowTheStoredEngineColour) {
                 {"static eval: *", "move a1a2", "White clock: 60", "Black clock: *"});
 }
 
+// Readings that arrive before the colours are known are the engine's own ("time") and its
+// opponent's ("otim"), whichever colour the engine then takes.
+TEST(Protocol, TimeAndOtimBeforeTheFirstMoveOfAGameLandOnTheClocksOfTheColoursTaken) {
+    const struct {
+        const char* name;
+        std::vector<std::string> input;
+        bool engineWhite;
+    } cases[] = {
+        {"engine takes white with go",
+         {"new", "level 40 5 0", "setboard " + ONE_WHITE_MOVE, "time 1000", "otim 30000", "go", "force"}, true},
+        {"engine takes black with the opponent's move",
+         {"new", "level 40 5 0", "time 1000", "otim 30000", "usermove e2e4", "force"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> input = c.input;
+        input.push_back("getreadings");
+        const auto out = session(input);
+        ASSERT_GE(out.size(), 2u);
+        ASSERT_TRUE(lineMatches("White clock: *", out[out.size() - 2]) && lineMatches("Black clock: *", out.back()));
+        const double white = std::stod(out[out.size() - 2].substr(13)), black = std::stod(out.back().substr(13));
+        // the engine's 10 seconds less what its move took; the opponent's 300 less the moment
+        // its clock ran before "force"
+        const double own = c.engineWhite ? white : black, opponent = c.engineWhite ? black : white;
+        EXPECT_GT(own, 8.0);
+        EXPECT_LE(own, 10.0);
+        EXPECT_GT(opponent, 299.0);
+        EXPECT_LE(opponent, 300.0);
+    }
+}
+
 TEST(Protocol, AfterGoTheEnginePlaysTheSideToMoveAndTimeSetsItsClock) {
     expectLines(session({"setboard " + ONE_WHITE_MOVE, "go", "time 6000", "otim 3000", "getreadings"}),
                 {"static eval: *", "move a1a2", "White clock: 60", "Black clock: *"});
