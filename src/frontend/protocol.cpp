@@ -104,22 +104,39 @@ void initialiseEngine() {
     createDefaultClocks();
 }
 
+// Where the current game and the one before it start: the full-move number and the side to
+// move of their first positions. The history holds no move numbers, so a move taken back
+// across a set-up is numbered from the start of the game it belongs to.
+struct GameStart {
+    int fullmoves = 1;
+    int side = WHITE;
+};
+GameStart currentGameStart, endedGameStart;  // the ended game's history starts at entry 0
+
 void markGameStart() {
     // Only the game just ended stays reachable (an "undo" that crossed a "new" takes back its
     // last move); older games would make the stacks grow through days of play.
     forgetOldestHistory(gameHistoryStart);
     gameHistoryStart = hash_stack.size();
+    endedGameStart = currentGameStart;
+    currentGameStart = {num_fullmoves, moving_side};
 }
 
 void takeBackMove() {
+    if (hash_stack.size() == 0) return;
     unmakeMove();
+    const bool intoEndedGame = hash_stack.size() < gameHistoryStart;
     gameHistoryStart = std::min(gameHistoryStart, hash_stack.size());
     // The saved copies are of the position before the move, whose side to move is the mover's;
     // only across a set-up that put the other side to move does flipping the side miss it, and
     // then the restored key no longer matches.
-    if (computeHash() != hash) {
-        moving_side ^= 1;
-        num_fullmoves += moving_side == WHITE ? 1 : -1;
+    if (computeHash() != hash) moving_side ^= 1;
+    if (intoEndedGame) {
+        // Plies since the ended game's start, counted by its history entries.
+        const long long plies = static_cast<long long>(hash_stack.size());
+        num_fullmoves = static_cast<int>(endedGameStart.fullmoves + (plies + (endedGameStart.side == BLACK)) / 2);
+        // This position now starts the current game: later set-ups end the game from here.
+        currentGameStart = {num_fullmoves, moving_side};
     }
 }
 

@@ -186,6 +186,36 @@ TEST(Protocol, RemoveIgnoresThePendingUndoRefusal) {
                  "undo ignored"});
 }
 
+// A move taken back across a set-up gets the move number of the game it belongs to.
+TEST(Protocol, MoveTakenBackAcrossASetUpKeepsItsGamesMoveNumber) {
+    const std::vector<std::string> e4e5 = {"force", "usermove e2e4", "usermove e7e5"};
+    const auto with = [&e4e5](std::vector<std::string> more) {
+        more.insert(more.begin(), e4e5.begin(), e4e5.end());
+        return more;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> input;
+        std::string side, fullmoves;
+    } cases[] = {
+        {"undo after a set-up", with({"setboard 8/8/8/8/8/8/8/K6k b - - 0 1", "undo"}), "B", "1"},
+        {"undo after new", with({"usermove g1f3", "new", "undo"}), "W", "2"},
+        {"remove after new", with({"usermove g1f3", "new", "remove"}), "B", "1"},
+        {"back to a set-up's own number",
+         {"setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 30", "force", "usermove e8d8", "usermove e1d1", "usermove d8c8", "new",
+          "undo", "undo", "undo"},
+         "B", "30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> input = c.input;
+        input.push_back("printboard");
+        const auto out = session(input);
+        EXPECT_NE(std::find(out.begin(), out.end(), "moving side: " + c.side), out.end());
+        EXPECT_NE(std::find(out.begin(), out.end(), "num_fullmoves: " + c.fullmoves), out.end());
+    }
+}
+
 TEST(Protocol, TakingBackAMoveFromBeforeASetUpRestoresThatWholePosition) {
     // White's g1f3 is taken back after "new": the start position with White to move again.
     expectLines(session({"force", "usermove g1f3", "new", "undo", "printboard"}), INITIAL_BOARD);
