@@ -94,13 +94,36 @@ TEST(Config, UnknownKeyIsOnlyAWarningAfterIgnoreUnknownOptions) {
                                       "Warning: config option foo not recognized.", NO_BOOK, ""});
 }
 
-TEST(Config, LongLineIsReadInPiecesOfTheBuffer) {
-    // 255 characters fill the buffer; what follows is read as a line of its own.
-    std::string first = "hash_size = 16";
-    first += std::string(255 - first.size(), ' ');
-    const EngineRun run = runWithConfig(first + "ponder = 0\n");
-    EXPECT_EQ(run.status, 0);
-    expectLines(splitLines(run.out), {"transposition table size set to 16MB.", "pondering disabled.", NO_BOOK, ""});
+// A line is one line whatever its length: nothing after its 255th character is read as a line
+// of its own.
+TEST(Config, LongLineIsOneLine) {
+    const std::string pad(300, ' ');
+    const struct {
+        const char* name;
+        std::string config;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"setting followed by a long rest", "hash_size = 16" + pad + "ponder = 0\n",
+         {"transposition table size set to 16MB."}},
+        {"long comment hiding a setting", "#" + pad + "ponder = 0\nhash_size = 16\n",
+         {"transposition table size set to 16MB."}},
+        {"value after long blanks", "hash_size =" + pad + "8\n", {"transposition table size set to 8MB."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineRun run = runWithConfig(c.config);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> expected = c.out;
+        expected.insert(expected.end(), {NO_BOOK, ""});
+        expectLines(splitLines(run.out), expected);
+    }
+}
+
+TEST(Config, LongKeyIsReportedWhole) {
+    const std::string key = "x" + std::string(400, 'k');
+    const EngineRun run = runWithConfig(key + " = 1\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: config option " + key + " not recognized.\n");
 }
 
 struct FatalCase {
