@@ -75,14 +75,25 @@ Bitboard namedSquare(std::string_view text) {
     return squareBit(makeSquare(text[0] - 'a', text[1] - '1'));
 }
 
+// Whether the side to move could take the other king in these layers: no game reaches such a
+// position, and the search finds nothing to play in it.
+bool kingCanBeTaken(const Layers& layers, int mover) {
+    const Layers saved = board_desc;
+    board_desc = layers;
+    const int other = mover ^ 1;
+    const bool taken = attackedBy(bitScan(layers[other == WHITE ? WK : BK]), mover, other);
+    board_desc = saved;
+    return taken;
+}
+
 bool report(const std::string& message) {
     printLine("DATA CORRUPTION DETECTED: " + message);
     return false;
 }
 
-}  // namespace
-
-bool setBoardFromFEN(std::string_view fen) {
+// The set-up of both readers; a playable position is also one the side to move cannot win by
+// taking the king.
+bool setBoard(std::string_view fen, bool playable) {
     const auto fields = splitFields(fen);
     std::array<int, 64> squares;
     if (!readPlacement(fields[0], squares)) return false;
@@ -101,6 +112,7 @@ bool setBoardFromFEN(std::string_view fen) {
     layers[All_idx] = layers[WHITE_OCCUPIED_idx] | layers[BLACK_OCCUPIED_idx];
     for (int layout : {All90R_idx, All45R_idx, All45L_idx}) layers[layout] = toLayout(layers[All_idx], layout);
     layers[EN_PASS_SQUARE] = passant[0] == '-' ? 0 : namedSquare(passant);
+    if (playable && kingCanBeTaken(layers, fields[1][0] == 'w' ? WHITE : BLACK)) return false;
 
     std::uint8_t flags = 0;
     for (char c : fields[2]) {
@@ -125,6 +137,12 @@ bool setBoardFromFEN(std::string_view fen) {
     if (!checkConsistency()) printLine(fen);
     return true;
 }
+
+}  // namespace
+
+bool setBoardFromFEN(std::string_view fen) { return setBoard(fen, false); }
+
+bool setPlayableBoardFromFEN(std::string_view fen) { return setBoard(fen, true); }
 
 bool checkConsistency() {
     for (int i = 0; i < 12; ++i)

@@ -9,6 +9,9 @@
 // (placement not exactly 64 squares, bad side or en-passant field, not one king a side,
 // more pieces than a game can have); the caller answers for it.
 bool setBoardFromFEN(std::string_view fen);
+// The same, refusing also a position in which the side to move could take the other king: no
+// game reaches one, and the search finds nothing to play there.
+bool setPlayableBoardFromFEN(std::string_view fen);
 bool checkConsistency();     // prints the first "DATA CORRUPTION DETECTED: " line; false then
 bool startsWith(std::string_view literal, std::string_view line);  // byte-exact prefix test
 // Numbers as the engine reads them everywhere: leading blanks, an optional sign, digits up to

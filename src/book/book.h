@@ -6,13 +6,22 @@
 
 #include "movegen/move.h"
 
+// One stored move of a position and its weight.
+struct BookMove {
+    std::uint32_t move;
+    std::uint32_t weight;
+};
+
+// A position of the book: its key and its moves, bookMoves[first] onwards, in file order.
+// Kept this small so that a loaded book takes little more memory than its file.
 struct BookEntry {
     std::uint64_t key;
-    std::vector<std::uint32_t> moves;
-    std::vector<std::uint32_t> weights;
+    std::uint32_t first;
+    std::uint32_t count;
 };
 
 extern std::vector<BookEntry> book;   // sorted by key after loading
+extern std::vector<BookMove> bookMoves;  // the moves of every entry, each entry's together
 extern bool bookEnabled;              // cleared when "book.bin" cannot be opened
 
 void loadBook();                      // reads "book.bin" in the working directory

@@ -82,6 +82,9 @@ void allocatePawnHash() {
         // An entry count of 0 leaves nothing to address: reported like a failed allocation.
         pawnHashTable = count == 0 ? nullptr
                                    : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count));
+        if (pawnHashTable == nullptr && count > 0)
+            tableAllocationFailed("pawnHashTable != NULL", "eval", __LINE__, "pawn hash table", "pawn_hash_size",
+                                  count / 65536);
         engineAssert(pawnHashTable != nullptr, "pawnHashTable != NULL", "eval", __LINE__);
         pawnHashEntryCount = count;
         pawnHashMask = (count & (count - 1)) == 0 ? count - 1 : 0;

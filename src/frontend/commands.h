@@ -13,7 +13,8 @@ struct CommandLine {
 using CommandHandler = void (*)(const CommandLine& command);
 
 // Reads the next input line without its line end (a trailing carriage return is dropped too);
-// the end of input ends the process with status 0.
+// the end of input ends the process with status 0. A line of more than 1 MB is refused with one
+// line and skipped.
 std::string readCommandLine();
 // Tests the line against every entry in order and runs each that matches, then the
 // end-of-line step.

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/output.h"
 #include "frontend/state.h"
 
 namespace {
-
-constexpr int LINE_BUFFER = 256;
 
 // Only lines that start with B..Y or b..y hold settings; everything else is a comment.
 bool consideredLine(const char* line) {
@@ -95,22 +95,31 @@ bool applySetting(std::string_view key, int n, bool& ignoreUnknown) {
 }  // namespace
 
 void readConfig() {
-    std::FILE* file = std::fopen(configFileName.c_str(), "r");
+    // A directory, a device or a pipe under the name is no settings file: /dev/zero would never
+    // end, and opening a pipe waits for a writer.
+    std::error_code error;
+    std::FILE* file =
+        std::filesystem::is_regular_file(configFileName, error) ? std::fopen(configFileName.c_str(), "r") : nullptr;
     if (!file) {
         printLine("WARNING: no config file found. Running with default settings.");
         return;
     }
     bool ignoreUnknown = false;
-    // A line longer than the buffer arrives in pieces; each piece is read as a line of its own.
-    char line[LINE_BUFFER];
-    while (std::fgets(line, sizeof line, file)) {
+    // Each line is read whole, whatever its length: a piece of a long comment must never be
+    // taken for a setting.
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    ssize_t length;
+    while ((length = getline(&line, &capacity, file)) > 0) {
         if (!consideredLine(line)) continue;
-        char key[LINE_BUFFER], value[LINE_BUFFER];
-        if (std::sscanf(line, "%255s = %255s", key, value) < 2)
+        // As long as the line, so that neither key nor value is ever cut
+        std::vector<char> key(static_cast<std::size_t>(length) + 1), value(static_cast<std::size_t>(length) + 1);
+        if (std::sscanf(line, "%s = %s", key.data(), value.data()) < 2)
             fatal("Error parsing this line in config file: %s", line);
-        if (applySetting(key, readLenientInt(value), ignoreUnknown)) continue;
-        if (!ignoreUnknown) fatal("Error: config option %s not recognized.\n", key);
-        printfLine("Warning: config option %s not recognized.", key);
+        if (applySetting(key.data(), readLenientInt(value.data()), ignoreUnknown)) continue;
+        if (!ignoreUnknown) fatal("Error: config option %s not recognized.\n", key.data());
+        printfLine("Warning: config option %s not recognized.", key.data());
     }
+    std::free(line);
     std::fclose(file);
 }

@@ -70,7 +70,7 @@ void handleDivide(const CommandLine& command) {
     if (depth >= 1 && generateMoveVector(moves)) {
         for (const Move move : moves) {
             makeMove(move);
-            const auto paths = static_cast<std::int32_t>(perft(depth - 1));
+            const std::uint64_t paths = perft(depth - 1);
             if (paths != 0) {
                 printLine(moveToString(move) + ": " + std::to_string(paths));
                 ++counted;

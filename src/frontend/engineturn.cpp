@@ -78,6 +78,7 @@ void engineMove() {
     clockStop(own);
     clockStart(clockOf(engineColor ^ 1));
     makeMove(move);
+    ignoreNextUndo = false;  // an "undo" from now on is meant for this game's moves
     lastEngineMoveTime = nowSeconds();
     if (drawTest()) return;
     if (gameEnded()) announceResult();

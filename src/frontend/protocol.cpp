@@ -1,6 +1,7 @@
 #include "frontend/protocol.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "board/fen.h"
@@ -29,6 +30,19 @@ const std::string engineVersion = "08-16";
 // Colours are 1 for white and 0 for black.
 int otherColour(int colour) { return colour ^ 1; }
 
+// "time" and "otim" that arrive while the engine has no colour (before the first "go" or move
+// of a game) go to the clocks of the colour it had last; as they are its own and its
+// opponent's readings, they are held and set again on the right clocks once the colours are
+// known.
+std::optional<double> heldOwnTime, heldOpponentTime;
+
+void applyHeldTimes() {
+    if (heldOwnTime) clockSetRemaining(clockOf(engineColor), *heldOwnTime);
+    if (heldOpponentTime) clockSetRemaining(clockOf(otherColour(engineColor)), *heldOpponentTime);
+    heldOwnTime.reset();
+    heldOpponentTime.reset();
+}
+
 void replaceClocks(int seconds) {
     whiteClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
     blackClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
@@ -48,6 +62,7 @@ void opponentMove(const CommandLine& command) {
         opponentColor = moving_side;
         engineColor = otherColour(moving_side);
         if (!forceMode) playing = true;
+        applyHeldTimes();
     }
     if (moving_side != opponentColor) {
         printLine("Error (not in turn): " + std::string(command.line));
@@ -59,6 +74,7 @@ void opponentMove(const CommandLine& command) {
         return;
     }
     makeMove(move);
+    ignoreNextUndo = false;  // an "undo" from now on is meant for this game's moves
     clockMoveDone(clockOf(opponentColor));
     clockStop(clockOf(opponentColor));
     clockStart(clockOf(engineColor));
@@ -88,22 +104,39 @@ void initialiseEngine() {
     createDefaultClocks();
 }
 
+// Where the current game and the one before it start: the full-move number and the side to
+// move of their first positions. The history holds no move numbers, so a move taken back
+// across a set-up is numbered from the start of the game it belongs to.
+struct GameStart {
+    int fullmoves = 1;
+    int side = WHITE;
+};
+GameStart currentGameStart, endedGameStart;  // the ended game's history starts at entry 0
+
 void markGameStart() {
     // Only the game just ended stays reachable (an "undo" that crossed a "new" takes back its
     // last move); older games would make the stacks grow through days of play.
     forgetOldestHistory(gameHistoryStart);
     gameHistoryStart = hash_stack.size();
+    endedGameStart = currentGameStart;
+    currentGameStart = {num_fullmoves, moving_side};
 }
 
 void takeBackMove() {
+    if (hash_stack.size() == 0) return;
     unmakeMove();
+    const bool intoEndedGame = hash_stack.size() < gameHistoryStart;
     gameHistoryStart = std::min(gameHistoryStart, hash_stack.size());
     // The saved copies are of the position before the move, whose side to move is the mover's;
     // only across a set-up that put the other side to move does flipping the side miss it, and
     // then the restored key no longer matches.
-    if (computeHash() != hash) {
-        moving_side ^= 1;
-        num_fullmoves += moving_side == WHITE ? 1 : -1;
+    if (computeHash() != hash) moving_side ^= 1;
+    if (intoEndedGame) {
+        // Plies since the ended game's start, counted by its history entries.
+        const long long plies = static_cast<long long>(hash_stack.size());
+        num_fullmoves = static_cast<int>(endedGameStart.fullmoves + (plies + (endedGameStart.side == BLACK)) / 2);
+        // This position now starts the current game: later set-ups end the game from here.
+        currentGameStart = {num_fullmoves, moving_side};
     }
 }
 
@@ -115,6 +148,8 @@ void newGame() {
     playing = false;
     resigned = false;
     forceMode = false;
+    heldOwnTime.reset();  // readings of the game before
+    heldOpponentTime.reset();
     if (!lastLevelCommand.empty()) parseLevel(lastLevelCommand);
     checkConsistency();
     movesOutOfBook = 0;
@@ -158,6 +193,7 @@ void handleGo(const CommandLine&) {
     opponentColor = otherColour(moving_side);
     playing = true;
     forceMode = false;
+    applyHeldTimes();
     clockStart(clockOf(engineColor));
     engineMove();
 }
@@ -168,11 +204,15 @@ void handleLevel(const CommandLine& command) {
 }
 
 void handleTime(const CommandLine& command) {
-    clockSetRemaining(clockOf(engineColor), readLenientDouble(command.rest) / 100);
+    const double seconds = readLenientDouble(command.rest) / 100;
+    clockSetRemaining(clockOf(engineColor), seconds);
+    if (!playing) heldOwnTime = seconds;
 }
 
 void handleOtim(const CommandLine& command) {
-    clockSetRemaining(clockOf(otherColour(engineColor)), readLenientDouble(command.rest) / 100);
+    const double seconds = readLenientDouble(command.rest) / 100;
+    clockSetRemaining(clockOf(otherColour(engineColor)), seconds);
+    if (!playing) heldOpponentTime = seconds;
 }
 
 void handleSt(const CommandLine& command) { replaceClocks(readLenientInt(command.rest)); }
@@ -187,11 +227,14 @@ void handleUsermove(const CommandLine& command) {
 void handlePing(const CommandLine& command) { printLine("pong " + std::string(command.rest)); }
 
 void handleSetboard(const CommandLine& command) {
-    if (!setBoardFromFEN(command.rest)) {
+    if (!setPlayableBoardFromFEN(command.rest)) {
         printLine("tellusererror Illegal position");
         return;
     }
     markGameStart();
+    // A new position is a new game: a resignation in the last one must not silence this one.
+    resigned = false;
+    lowScoreCount = 0;
     printfLine("static eval: %d", evaluate(-9999999, 9999999, ALL_ONES, ALL_ONES));
 }
 

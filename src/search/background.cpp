@@ -1,7 +1,9 @@
 #include "search/background.h"
 
 #include <boost/thread/thread.hpp>
+#include <exception>
 
+#include "board/output.h"
 #include "frontend/state.h"
 #include "search/clock.h"
 #include "search/search.h"
@@ -55,7 +57,13 @@ void backgroundThink() {
 void startBackgroundSearch() {
     stopBackgroundSearch();  // there is never more than one search thread
     stopSearch = false;
-    backgroundThread() = boost::thread(backgroundThink);
+    // With memory short the thread may not start; the engine goes on without this search
+    // rather than end mid-game.
+    try {
+        backgroundThread() = boost::thread(backgroundThink);
+    } catch (const std::exception&) {
+        printLine("WARNING: cannot start a search thread. Running without it.");
+    }
 }
 
 void stopBackgroundSearch() {

@@ -44,6 +44,8 @@ void ttAllocate() {
     // calloc hands back zeroed pages; an empty table counts as a failed allocation, since a
     // slot could not be computed in it
     TTable = ttEntryCount == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(ttEntryCount, sizeof(TTEntry)));
+    if (TTable == nullptr && ttEntryCount > 0)
+        tableAllocationFailed("TTable != NULL", "ttable", 55, "transposition table", "hash_size", hash_size);
     engineAssert(TTable != nullptr, "TTable != NULL", "ttable", 55);
 }
 
