@@ -48,3 +48,25 @@ install(FILES ${CMAKE_SOURCE_DIR}/Quillmoor.cfg.sample DESTINATION ${QUILLMOOR_I
 add_test(NAME install_layout
   COMMAND bash ${CMAKE_SOURCE_DIR}/dist/check-layout ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_PREFIX})
 set_tests_properties(install_layout PROPERTIES LABELS quick)
+
+# The Debian package (scripts/package): the same files under /usr, Depends from the libraries
+# the engine links, as dpkg-shlibdeps finds them.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillmoor)
+set(CPACK_PACKAGE_VERSION ${QUILLMOOR_VERSION})
+set(CPACK_PACKAGE_CONTACT "Quillmoor developers <quillmoor@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for the xboard/WinBoard protocol")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillmoor is a chess engine without a user interface of its own: a chess
+interface such as xboard, or a bridge to an Internet Chess Server, starts it
+and talks to it in version 2 of the xboard/WinBoard protocol. It plays
+orthodox chess, thinks on its own and on the opponent's time, analyses
+positions and plays its openings from a book.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard")
+set(CPACK_DEBIAN_PACKAGE_ENHANCES "xboard")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
