@@ -1,4 +1,4 @@
-// createBook on arbitrary text books. Whatever the text, the "book.bin" written must be one
+// createBook on arbitrary text books. Whatever the text, a "book.bin" written must be one
 // that the book reader takes as it is: an entry count equal to the records that follow, and
 // nothing after the last record.
 #include <cstdint>
@@ -59,6 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove("book.bin");
     writeWorkFile("text.book", asText(data, size));
     createBook(pos, "text.book");
-    requireWellFormedBook(readWorkFile("book.bin"));
+    // A text that is no book writes none; the new book is never left beside the old one.
+    if (std::FILE* unfinished = std::fopen("book.bin.new", "rb")) {
+        std::fclose(unfinished);
+        std::fprintf(stderr, "book.bin.new was left behind\n");
+        std::abort();
+    }
+    if (std::FILE* written = std::fopen("book.bin", "rb")) {
+        std::fclose(written);
+        requireWellFormedBook(readWorkFile("book.bin"));
+    }
     return 0;
 }

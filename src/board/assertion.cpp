@@ -9,3 +9,13 @@ void assertionFailed(const char* expression, const char* module, int line) {
     std::fflush(stderr);
     std::abort();
 }
+
+void tableAllocationFailed(const char* expression, const char* module, int line, const char* table,
+                           const char* setting, long long megabytes) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "quillmoor: %s:%d: Assertion `%s' failed.\n", module, line, expression);
+    std::fprintf(stderr, "Error: cannot allocate %lldMB for the %s (%s = %lld).\n", megabytes, table, setting,
+                 megabytes);
+    std::fflush(stderr);
+    std::exit(1);
+}

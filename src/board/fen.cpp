@@ -81,7 +81,7 @@ bool report(const std::string& message) {
 
 }  // namespace
 
-bool setBoardFromFEN(Position& pos, std::string_view fen) {
+bool setBoardFromFEN(Position& pos, std::string_view fen, SetUpRefusal refused) {
     const auto fields = splitFields(fen);
     std::array<int, 64> squares;
     if (!readPlacement(fields[0], squares)) return false;
@@ -100,6 +100,7 @@ bool setBoardFromFEN(Position& pos, std::string_view fen) {
     layers[All_idx] = layers[WHITE_OCCUPIED_idx] | layers[BLACK_OCCUPIED_idx];
     for (int layout : {All90R_idx, All45R_idx, All45L_idx}) layers[layout] = toLayout(layers[All_idx], layout);
     layers[EN_PASS_SQUARE] = passant[0] == '-' ? 0 : namedSquare(passant);
+    if (refused && refused(layers, fields[1][0] == 'w' ? WHITE : BLACK)) return false;
 
     std::uint8_t flags = 0;
     for (char c : fields[2]) {

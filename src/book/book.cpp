@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "board/output.h"
 #include "board/position.h"
@@ -31,27 +32,33 @@ std::vector<unsigned char> readWholeFile(std::FILE* file) {
     return data;
 }
 
+// The size of the whole record that starts at `at`, or 0 when the data ends inside it.
+std::size_t recordSize(const std::vector<unsigned char>& data, std::size_t at) {
+    if (data.size() - at < KEY_BYTES + 1) return 0;
+    const std::size_t size = KEY_BYTES + 1 + data[at + KEY_BYTES] * PAIR_BYTES;
+    return data.size() - at < size ? 0 : size;
+}
+
 // Parses as many whole records as the data holds, up to the entry count. The count comes from
-// outside, so it never sizes an allocation; a short or long file is reported once.
+// outside, so it never sizes an allocation: the records are counted first, and the lists are
+// then allocated once at their exact sizes. A short or long file is reported once.
 void parseBook(Book& book, const std::vector<unsigned char>& data) {
     const std::uint64_t declared = data.size() >= COUNT_BYTES ? readLittleEndian(data.data(), COUNT_BYTES) : 0;
-    std::size_t at = std::min(data.size(), COUNT_BYTES);
+    const std::size_t start = std::min(data.size(), COUNT_BYTES);
+    std::size_t at = start, pairs = 0, size = 0;
     std::uint64_t records = 0;
-    while (records < declared) {
-        if (data.size() - at < KEY_BYTES + 1) break;
-        const unsigned moveCount = data[at + KEY_BYTES];
-        if (data.size() - at - KEY_BYTES - 1 < moveCount * PAIR_BYTES) break;
-        BookEntry entry;
-        entry.moves.reserve(100);
-        entry.weights.reserve(100);
-        entry.key = readLittleEndian(&data[at], KEY_BYTES);
-        at += KEY_BYTES + 1;
-        for (unsigned i = 0; i < moveCount; ++i, at += PAIR_BYTES) {
-            entry.moves.push_back(static_cast<std::uint32_t>(readLittleEndian(&data[at], 4)));
-            entry.weights.push_back(static_cast<std::uint32_t>(readLittleEndian(&data[at + 4], 4)));
-        }
-        book.entries.push_back(std::move(entry));
-        ++records;
+    for (; records < declared && (size = recordSize(data, at)) != 0; at += size, ++records)
+        pairs += data[at + KEY_BYTES];
+    book.entries.reserve(book.entries.size() + records);
+    book.bookMoves.reserve(book.bookMoves.size() + pairs);
+    for (std::size_t from = start; from < at;) {
+        const std::uint32_t count = data[from + KEY_BYTES];
+        book.entries.push_back(
+            {readLittleEndian(&data[from], KEY_BYTES), static_cast<std::uint32_t>(book.bookMoves.size()), count});
+        from += KEY_BYTES + 1;
+        for (std::uint32_t i = 0; i < count; ++i, from += PAIR_BYTES)
+            book.bookMoves.push_back({static_cast<std::uint32_t>(readLittleEndian(&data[from], 4)),
+                                 static_cast<std::uint32_t>(readLittleEndian(&data[from + 4], 4))});
     }
     if (data.size() < COUNT_BYTES || records < declared || at < data.size())
         printfLine("WARNING: book.bin does not match its entry count of %llu. Using its %llu whole records.",
@@ -70,7 +77,10 @@ std::uint64_t drawBookRandom() {
 
 void loadBook(Book& book) {
     if (!book.bookEnabled) return;
-    std::FILE* file = std::fopen("book.bin", "rb");
+    // Only a regular file is a book: a directory would read as one huge file, a device or a
+    // pipe never ends (and opening a pipe waits for a writer).
+    std::error_code error;
+    std::FILE* file = std::filesystem::is_regular_file("book.bin", error) ? std::fopen("book.bin", "rb") : nullptr;
     if (file == nullptr) {
         printLine("WARNING: cannot open book.bin. Running without a book.");
         book.bookEnabled = false;
@@ -78,9 +88,13 @@ void loadBook(Book& book) {
     }
     const std::vector<unsigned char> data = readWholeFile(file);
     std::fclose(file);
+    if (book.entries.empty()) book.bookMoves.clear();  // no entry refers to them any more
     parseBook(book, data);
-    std::stable_sort(book.entries.begin(), book.entries.end(),
-                     [](const BookEntry& a, const BookEntry& b) { return a.key < b.key; });
+    // Equal keys stay in file order, which their move positions follow; sorting in place needs
+    // no second copy of the list, as a stable sort would.
+    std::sort(book.entries.begin(), book.entries.end(), [](const BookEntry& a, const BookEntry& b) {
+        return a.key != b.key ? a.key < b.key : a.first < b.first;
+    });
 }
 
 Move probeBook(const Book& book, Position& pos) {
@@ -90,17 +104,18 @@ Move probeBook(const Book& book, Position& pos) {
     if (entry == book.entries.end() || entry->key != pos.hash) return NO_MOVE;
     // The draws are made once the key is found, whether or not its entries hold moves.
     const std::uint64_t r = drawBookRandom();
-    while (entry != book.entries.end() && entry->key == pos.hash && entry->moves.empty()) ++entry;
+    while (entry != book.entries.end() && entry->key == pos.hash && entry->count == 0) ++entry;
     if (entry == book.entries.end() || entry->key != pos.hash) return NO_MOVE;
 
+    const BookMove* moves = &book.bookMoves[entry->first];
     std::uint64_t total = 0;
-    for (std::uint32_t weight : entry->weights) total += weight;
+    for (std::uint32_t i = 0; i < entry->count; ++i) total += moves[i].weight;
     if (total == 0) return NO_MOVE;
     const std::uint64_t x = r % total;
     std::uint64_t runningSum = 0;
-    for (std::size_t i = 0; i < entry->moves.size(); ++i) {
-        runningSum += entry->weights[i];
-        if (runningSum > x) return findLegalMove(pos, entry->moves[i]);
+    for (std::uint32_t i = 0; i < entry->count; ++i) {
+        runningSum += moves[i].weight;
+        if (runningSum > x) return findLegalMove(pos, moves[i].move);
     }
     return NO_MOVE;
 }

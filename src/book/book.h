@@ -7,16 +7,25 @@
 #include "board/move.h"
 #include "board/position.h"
 
+// One stored move of a position and its weight.
+struct BookMove {
+    std::uint32_t move;
+    std::uint32_t weight;
+};
+
+// A position of the book: its key and its moves, bookMoves[first] onwards, in file order.
+// Kept this small so that a loaded book takes little more memory than its file.
 struct BookEntry {
     std::uint64_t key;
-    std::vector<std::uint32_t> moves;
-    std::vector<std::uint32_t> weights;
+    std::uint32_t first;
+    std::uint32_t count;
 };
 
 struct Book {
     std::vector<BookEntry> entries;   // sorted by key after loading
+    std::vector<BookMove> bookMoves;  // the moves of every entry, each entry's together
     bool bookEnabled = true;          // cleared when "book.bin" cannot be opened
 };
 
-void loadBook(Book& book);                      // reads "book.bin" in the working directory
-Move probeBook(const Book& book, Position& pos); // a legal book move for the position, or 0
+void loadBook(Book& book);                       // reads "book.bin" in the working directory
+Move probeBook(const Book& book, Position& pos);  // a legal book move for the position, or 0

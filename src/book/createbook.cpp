@@ -1,8 +1,10 @@
 #include "book/createbook.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,8 @@ namespace {
 constexpr std::size_t MAX_BOOK_MOVES = 255;  // the record's move count is one byte
 constexpr std::size_t MIN_TOKEN_LENGTH = 6;  // four move characters, "{", the closing character
 constexpr std::string_view END_LINE = "#END#";
+constexpr const char* BOOK = "book.bin";
+constexpr const char* NEW_BOOK = "book.bin.new";  // beside the book, so that renaming replaces it
 
 using Bytes = std::vector<unsigned char>;
 
@@ -110,6 +114,10 @@ Bytes makeRecord(Position& pos, std::string_view movesLine, std::string_view pos
     return record;
 }
 
+void bookNotCreated(const std::string& reason) {
+    printLine("failed to create book.bin: " + reason + ". book.bin is left as it was.");
+}
+
 std::uint64_t countLineFeeds(std::string_view text) {
     std::uint64_t feeds = 0;
     for (char c : text) feeds += c == '\n';
@@ -125,20 +133,23 @@ bool createBook(Position& pos, const std::string& textBookName) {
         printLine("failed to open beowolf book");
         return setUp;
     }
-    std::FILE* out = std::fopen("book.bin", "wb");
+    // The new book is written beside the old one and takes its place only when complete, so
+    // that a failure at any point leaves the old book as it was.
+    std::FILE* out = std::fopen(NEW_BOOK, "wb");
     if (out == nullptr) {
-        printLine("failed to open book.bin");
+        bookNotCreated(std::string("cannot open ") + NEW_BOOK + " (" + std::strerror(errno) + ")");
         return setUp;
     }
     const std::uint64_t declared = countLineFeeds(text) / 2;
     writeLittleEndian(out, declared, 8);
 
     std::uint64_t written = 0;
+    bool endReached = false;
     TextLines lines{text};
     std::string_view positionLine, movesLine;
-    while (lines.next(positionLine) && positionLine != END_LINE) {
+    while (lines.next(positionLine) && !(endReached = positionLine == END_LINE)) {
         // A position without its moves line (the text ends, or "#END#" comes) ends the book.
-        if (!lines.next(movesLine) || movesLine == END_LINE) break;
+        if (!lines.next(movesLine) || (endReached = movesLine == END_LINE)) break;
         if (!setBoardFromFEN(pos, std::string(positionLine) + " 0 1")) {
             printLine("ERROR: position in opening book not legal." + std::string(positionLine));
             continue;
@@ -154,7 +165,29 @@ bool createBook(Position& pos, const std::string& textBookName) {
         std::fseek(out, 0, SEEK_SET);
         writeLittleEndian(out, written, 8);
     }
-    std::fclose(out);
+    const bool writeFailed = std::fflush(out) != 0 || std::ferror(out) != 0;
+    const int writeError = errno;
+    const bool closeFailed = std::fclose(out) != 0;
+    const int closeError = errno;
+    // Not a single position and no end line: the text is no book (some other file named by mistake).
+    if (written == 0 && !endReached) {
+        std::remove(NEW_BOOK);
+        bookNotCreated("no book positions in " + textBookName);
+        return setUp;
+    }
+    if (writeFailed || closeFailed) {
+        std::remove(NEW_BOOK);
+        bookNotCreated(std::string("cannot write ") + NEW_BOOK + " (" +
+                       std::strerror(writeFailed ? writeError : closeError) + ")");
+        return setUp;
+    }
+    if (std::rename(NEW_BOOK, BOOK) != 0) {
+        const int renameError = errno;
+        std::remove(NEW_BOOK);
+        bookNotCreated(std::string("cannot rename ") + NEW_BOOK + " to " + BOOK + " (" + std::strerror(renameError) +
+                       ")");
+        return setUp;
+    }
     printLine("done");
     return setUp;
 }

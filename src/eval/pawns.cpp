@@ -75,6 +75,9 @@ void allocatePawnHash(PawnTable& pawns, std::uint32_t count) {
         // An entry count of 0 leaves nothing to address: reported like a failed allocation.
         pawns.entries.reset(count == 0 ? nullptr
                                        : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count)));
+        if (pawns.entries == nullptr && count > 0)
+            tableAllocationFailed("pawnHashTable != NULL", "eval", __LINE__, "pawn hash table", "pawn_hash_size",
+                                  count / 65536);
         engineAssert(pawns.entries != nullptr, "pawnHashTable != NULL", "eval", __LINE__);
         pawns.count = count;
         pawns.mask = (count & (count - 1)) == 0 ? count - 1 : 0;

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/output.h"
 
 namespace {
-
-constexpr int LINE_BUFFER = 256;
 
 // Only lines that start with B..Y or b..y hold settings; everything else is a comment.
 bool consideredLine(const char* line) {
@@ -55,24 +55,33 @@ void applySetting(Settings& settings, const Setting& setting, int n) {
 }  // namespace
 
 void readConfig(Settings& settings) {
-    std::FILE* file = std::fopen(configFileName.c_str(), "r");
+    // A directory, a device or a pipe under the name is no settings file: /dev/zero would never
+    // end, and opening a pipe waits for a writer.
+    std::error_code error;
+    std::FILE* file =
+        std::filesystem::is_regular_file(configFileName, error) ? std::fopen(configFileName.c_str(), "r") : nullptr;
     if (!file) {
         printLine("WARNING: no config file found. Running with default settings.");
         return;
     }
-    // A line longer than the buffer arrives in pieces; each piece is read as a line of its own.
-    char line[LINE_BUFFER];
-    while (std::fgets(line, sizeof line, file)) {
+    // Each line is read whole, whatever its length: a piece of a long comment must never be
+    // taken for a setting.
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    ssize_t length;
+    while ((length = getline(&line, &capacity, file)) > 0) {
         if (!consideredLine(line)) continue;
-        char key[LINE_BUFFER], value[LINE_BUFFER];
-        if (std::sscanf(line, "%255s = %255s", key, value) < 2)
+        // As long as the line, so that neither key nor value is ever cut
+        std::vector<char> key(static_cast<std::size_t>(length) + 1), value(static_cast<std::size_t>(length) + 1);
+        if (std::sscanf(line, "%s = %s", key.data(), value.data()) < 2)
             fatal("Error parsing this line in config file: %s", line);
-        if (const Setting* setting = findSetting(key)) {
-            applySetting(settings, *setting, readLenientInt(value));
+        if (const Setting* setting = findSetting(key.data())) {
+            applySetting(settings, *setting, readLenientInt(value.data()));
             continue;
         }
-        if (!settings[IGNORE_UNKNOWN_OPTIONS]) fatal("Error: config option %s not recognized.\n", key);
-        printfLine("Warning: config option %s not recognized.", key);
+        if (!settings[IGNORE_UNKNOWN_OPTIONS]) fatal("Error: config option %s not recognized.\n", key.data());
+        printfLine("Warning: config option %s not recognized.", key.data());
     }
+    std::free(line);
     std::fclose(file);
 }

@@ -66,7 +66,7 @@ void handleDivide(Engine& engine, const CommandLine& command) {
     if (depth >= 1 && generateMoveVector(engine.pos, moves)) {
         for (const Move move : moves) {
             makeMove(engine.pos, move);
-            const auto paths = static_cast<std::int32_t>(perft(engine.pos, depth - 1));
+            const std::uint64_t paths = perft(engine.pos, depth - 1);
             if (paths != 0) {
                 printLine(moveToString(move) + ": " + std::to_string(paths));
                 ++counted;

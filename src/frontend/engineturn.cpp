@@ -107,6 +107,7 @@ void engineMove(Engine& engine) {
     clockStop(own);
     clockStart(clockOf(engine.clocks, engine.engineColor ^ 1));
     makeMove(engine.pos, move);
+    engine.ignoreNextUndo = false;  // an "undo" from now on is meant for this game's moves
     engine.lastEngineMoveTime = nowSeconds();
     if (drawTest(engine)) return;
     if (gameEnded(engine.pos)) announceResult(engine);

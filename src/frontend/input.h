@@ -11,6 +11,7 @@ struct CommandLine {
 };
 
 // Reads the next input line without its line end (a trailing carriage return is dropped too);
-// the end of input ends the process with status 0.
+// the end of input ends the process with status 0. A line of more than 1 MB is refused with one
+// line and skipped.
 std::string readCommandLine();
 [[noreturn]] void endProcess();         // flushes output and ends at once with status 0

@@ -27,6 +27,14 @@ const std::string engineVersion = "08-16";
 // Colours are 1 for white and 0 for black.
 int otherColour(int colour) { return colour ^ 1; }
 
+void applyHeldTimes(Engine& engine) {
+    if (engine.heldOwnTime) clockSetRemaining(clockOf(engine.clocks, engine.engineColor), *engine.heldOwnTime);
+    if (engine.heldOpponentTime)
+        clockSetRemaining(clockOf(engine.clocks, otherColour(engine.engineColor)), *engine.heldOpponentTime);
+    engine.heldOwnTime.reset();
+    engine.heldOpponentTime.reset();
+}
+
 void replaceClocks(Engine& engine, int seconds) {
     engine.clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
     engine.clocks.blackClock = newClock(FIXED_PER_MOVE, 0, seconds, seconds);
@@ -46,6 +54,7 @@ void opponentMove(Engine& engine, const CommandLine& command) {
         engine.opponentColor = engine.pos.moving_side;
         engine.engineColor = otherColour(engine.pos.moving_side);
         if (!engine.forceMode) engine.playing = true;
+        applyHeldTimes(engine);
     }
     if (engine.pos.moving_side != engine.opponentColor) {
         printLine("Error (not in turn): " + std::string(command.line));
@@ -57,6 +66,7 @@ void opponentMove(Engine& engine, const CommandLine& command) {
         return;
     }
     makeMove(engine.pos, move);
+    engine.ignoreNextUndo = false;  // an "undo" from now on is meant for this game's moves
     clockMoveDone(clockOf(engine.clocks, engine.opponentColor));
     clockStop(clockOf(engine.clocks, engine.opponentColor));
     clockStart(clockOf(engine.clocks, engine.engineColor));
@@ -98,17 +108,27 @@ void markGameStart(Engine& engine) {
     // last move); older games would make the stacks grow through days of play.
     forgetOldestHistory(engine.pos, engine.gameHistoryStart);
     engine.gameHistoryStart = engine.pos.hash_stack.size();
+    engine.endedGameStart = engine.currentGameStart;
+    engine.currentGameStart = {engine.pos.num_fullmoves, engine.pos.moving_side};
 }
 
 void takeBackMove(Engine& engine) {
-    unmakeMove(engine.pos);
-    engine.gameHistoryStart = std::min(engine.gameHistoryStart, engine.pos.hash_stack.size());
+    Position& pos = engine.pos;
+    if (pos.hash_stack.size() == 0) return;
+    unmakeMove(pos);
+    const bool intoEndedGame = pos.hash_stack.size() < engine.gameHistoryStart;
+    engine.gameHistoryStart = std::min(engine.gameHistoryStart, pos.hash_stack.size());
     // The saved copies are of the position before the move, whose side to move is the mover's;
     // only across a set-up that put the other side to move does flipping the side miss it, and
     // then the restored key no longer matches.
-    if (computeHash(engine.pos) != engine.pos.hash) {
-        engine.pos.moving_side ^= 1;
-        engine.pos.num_fullmoves += engine.pos.moving_side == WHITE ? 1 : -1;
+    if (computeHash(pos) != pos.hash) pos.moving_side ^= 1;
+    if (intoEndedGame) {
+        // Plies since the ended game's start, counted by its history entries.
+        const long long plies = static_cast<long long>(pos.hash_stack.size());
+        const GameStart& start = engine.endedGameStart;
+        pos.num_fullmoves = static_cast<int>(start.fullmoves + (plies + (start.side == BLACK)) / 2);
+        // This position now starts the current game: later set-ups end the game from here.
+        engine.currentGameStart = {pos.num_fullmoves, pos.moving_side};
     }
 }
 
@@ -120,6 +140,8 @@ void newGame(Engine& engine) {
     engine.playing = false;
     engine.resigned = false;
     engine.forceMode = false;
+    engine.heldOwnTime.reset();  // readings of the game before
+    engine.heldOpponentTime.reset();
     if (!engine.lastLevelCommand.empty()) parseLevel(engine.clocks, engine.lastLevelCommand);
     checkConsistency(engine.pos);
     engine.movesOutOfBook = 0;
@@ -163,6 +185,7 @@ void handleGo(Engine& engine, const CommandLine&) {
     engine.opponentColor = otherColour(engine.pos.moving_side);
     engine.playing = true;
     engine.forceMode = false;
+    applyHeldTimes(engine);
     clockStart(clockOf(engine.clocks, engine.engineColor));
     engineMove(engine);
 }
@@ -173,11 +196,15 @@ void handleLevel(Engine& engine, const CommandLine& command) {
 }
 
 void handleTime(Engine& engine, const CommandLine& command) {
-    clockSetRemaining(clockOf(engine.clocks, engine.engineColor), readLenientDouble(command.rest) / 100);
+    const double seconds = readLenientDouble(command.rest) / 100;
+    clockSetRemaining(clockOf(engine.clocks, engine.engineColor), seconds);
+    if (!engine.playing) engine.heldOwnTime = seconds;
 }
 
 void handleOtim(Engine& engine, const CommandLine& command) {
-    clockSetRemaining(clockOf(engine.clocks, otherColour(engine.engineColor)), readLenientDouble(command.rest) / 100);
+    const double seconds = readLenientDouble(command.rest) / 100;
+    clockSetRemaining(clockOf(engine.clocks, otherColour(engine.engineColor)), seconds);
+    if (!engine.playing) engine.heldOpponentTime = seconds;
 }
 
 void handleSt(Engine& engine, const CommandLine& command) { replaceClocks(engine, readLenientInt(command.rest)); }
@@ -192,12 +219,15 @@ void handleUsermove(Engine& engine, const CommandLine& command) {
 void handlePing(Engine&, const CommandLine& command) { printLine("pong " + std::string(command.rest)); }
 
 void handleSetboard(Engine& engine, const CommandLine& command) {
-    if (!setBoardFromFEN(engine.pos, command.rest)) {
+    if (!setPlayableBoardFromFEN(engine.pos, command.rest)) {
         printLine("tellusererror Illegal position");
         return;
     }
     engine.playing = false;
     markGameStart(engine);
+    // A new position is a new game: a resignation in the last one must not silence this one.
+    engine.resigned = false;
+    engine.lowScoreCount = 0;
     printfLine("static eval: %d", evaluate(engine.pos, engine.search.pawns, -9999999, 9999999, ALL_ONES, ALL_ONES));
 }
 

@@ -18,6 +18,14 @@ inline const std::string featureString =
     " ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 sigterm=0 reuse=1"
     " variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";
 
+// Where a game starts: the full-move number and the side to move of its first position. The
+// history holds no move numbers, so a move taken back across a set-up is numbered from the
+// start of the game it belongs to.
+struct GameStart {
+    int fullmoves = 1;
+    int side = WHITE;
+};
+
 struct Engine {
     explicit Engine(const Settings& read);
     Engine(const Engine&) = delete;
@@ -49,4 +57,10 @@ struct Engine {
     int lowScoreCount = 0;              // consecutive final scores below the resign threshold
     // The line that ended pondering: the dispatch starts again with it once the handler returns.
     std::optional<std::string> restartLine;
+    // "time" and "otim" that arrive while the engine has no colour (before the first "go" or
+    // move of a game) go to the clocks of the colour it had last; as they are its own and its
+    // opponent's readings, they are held and set again on the right clocks once the colours
+    // are known.
+    std::optional<double> heldOwnTime, heldOpponentTime;
+    GameStart currentGameStart, endedGameStart;  // the ended game's history starts at entry 0
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
@@ -145,6 +146,17 @@ std::uint64_t perft(Position& pos, int depth) {
     }
     return total;
 }
+
+namespace {
+
+bool kingCanBeTaken(const Layers& layers, int mover) {
+    const int other = mover ^ 1;
+    return attackedBy(layers, bitScan(layers[other == WHITE ? WK : BK]), mover, other);
+}
+
+}  // namespace
+
+bool setPlayableBoardFromFEN(Position& pos, std::string_view fen) { return setBoardFromFEN(pos, fen, kingCanBeTaken); }
 
 bool gameEnded(Position& pos) {
     std::vector<Move> moves;

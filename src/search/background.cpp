@@ -1,5 +1,8 @@
 #include "search/background.h"
 
+#include <exception>
+
+#include "board/output.h"
 #include "search/clock.h"
 #include "search/think.h"
 
@@ -11,7 +14,13 @@ void backgroundThink(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
 void startBackgroundSearch(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
     stopBackgroundSearch(ctx);  // there is never more than one search thread per context
     ctx.stopSearch = false;
-    ctx.backgroundThread = boost::thread([&ctx, &pos, plan] { backgroundThink(ctx, pos, plan); });
+    // With memory short the thread may not start; the engine goes on without this search
+    // rather than end mid-game.
+    try {
+        ctx.backgroundThread = boost::thread([&ctx, &pos, plan] { backgroundThink(ctx, pos, plan); });
+    } catch (const std::exception&) {
+        printLine("WARNING: cannot start a search thread. Running without it.");
+    }
 }
 
 void stopBackgroundSearch(SearchContext& ctx) {

@@ -39,6 +39,8 @@ void ttAllocate(TranspositionTable& tt, int megabytes) {
     // calloc hands back zeroed pages; an empty table counts as a failed allocation, since a
     // slot could not be computed in it
     tt.entries.reset(tt.count == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(tt.count, sizeof(TTEntry))));
+    if (tt.entries == nullptr && tt.count > 0)
+        tableAllocationFailed("TTable != NULL", "ttable", 55, "transposition table", "hash_size", megabytes);
     engineAssert(tt.entries != nullptr, "TTable != NULL", "ttable", 55);
 }
 

@@ -106,7 +106,6 @@ TEST_F(CreateBook, BrokenFormatsStillGiveAnExactFile) {
         {"lines after the end line", pair + "#END#\n" + after + after, 1},
         {"empty moves line", START + "\n\n#END#\n", 1},
         {"unreadable position line", "8/8/8 w - -\ne2e4{1}\n" + pair + "#END#\n", 1},
-        {"empty text", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

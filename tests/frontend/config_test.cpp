@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "frontend/session.h"
 #include "support/engine_process.h"
@@ -14,6 +17,29 @@ TEST(Config, MissingFileWarnsAndKeepsDefaults) {
     EXPECT_EQ(run.status, 0);
     expectLines(splitLines(run.out), {NO_CONFIG, NO_BOOK, ""});
     EXPECT_EQ(run.err, "");
+}
+
+// A Quillmoor.cfg that is no regular file is a file that cannot be read: the defaults, with
+// the missing-file warning.
+TEST(Config, FileThatIsNoRegularFileWarnsAndKeepsDefaults) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"named pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = makeTempDir();
+        c.make(dir + "/Quillmoor.cfg");
+        const EngineRun run = runEngineFull("xboard\nping 1\n", dir);
+        EXPECT_EQ(run.status, 0);
+        expectLines(splitLines(run.out), {NO_CONFIG, NO_BOOK, "", "pong 1"});
+        EXPECT_EQ(run.err, "");
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(Config, CommentsAndUnconsideredLinesPrintNothing) {
@@ -68,13 +94,36 @@ TEST(Config, UnknownKeyIsOnlyAWarningAfterIgnoreUnknownOptions) {
                                       "Warning: config option foo not recognized.", NO_BOOK, ""});
 }
 
-TEST(Config, LongLineIsReadInPiecesOfTheBuffer) {
-    // 255 characters fill the buffer; what follows is read as a line of its own.
-    std::string first = "hash_size = 16";
-    first += std::string(255 - first.size(), ' ');
-    const EngineRun run = runWithConfig(first + "ponder = 0\n");
-    EXPECT_EQ(run.status, 0);
-    expectLines(splitLines(run.out), {"transposition table size set to 16MB.", "pondering disabled.", NO_BOOK, ""});
+// A line is one line whatever its length: nothing after its 255th character is read as a line
+// of its own.
+TEST(Config, LongLineIsOneLine) {
+    const std::string pad(300, ' ');
+    const struct {
+        const char* name;
+        std::string config;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"setting followed by a long rest", "hash_size = 16" + pad + "ponder = 0\n",
+         {"transposition table size set to 16MB."}},
+        {"long comment hiding a setting", "#" + pad + "ponder = 0\nhash_size = 16\n",
+         {"transposition table size set to 16MB."}},
+        {"value after long blanks", "hash_size =" + pad + "8\n", {"transposition table size set to 8MB."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineRun run = runWithConfig(c.config);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> expected = c.out;
+        expected.insert(expected.end(), {NO_BOOK, ""});
+        expectLines(splitLines(run.out), expected);
+    }
+}
+
+TEST(Config, LongKeyIsReportedWhole) {
+    const std::string key = "x" + std::string(400, 'k');
+    const EngineRun run = runWithConfig(key + " = 1\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: config option " + key + " not recognized.\n");
 }
 
 struct FatalCase {

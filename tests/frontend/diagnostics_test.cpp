@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/session.h"
 #include "support/engine_process.h"
 
@@ -57,10 +59,14 @@ TEST(Diagnostics, DivideSkipsPinnedMovesAndRestoresThePosition) {
 }
 
 TEST(Diagnostics, DivideWithoutADepthOrWithACapturableKingCountsNothing) {
-    expectLines(session({"divide 0", "divide -3", "divide x", "setboard k7/8/8/8/8/8/8/R3K3 w - - 0 1", "divide 2",
-                         "perft 2"}),
-                {"Done. NumMoves: 0", "Done. NumMoves: 0", "Done. NumMoves: 0", "static eval: *",
-                 "Done. NumMoves: 0", "0 time: *"});
+    // "setboard" refuses a position whose king can be taken; a book position leaves one on the board.
+    const std::string textBook = makeTempDir() + "/capturable.txt";
+    writeFile(textBook, "k7/8/8/8/8/8/8/R3K3 w - -\na1a2{1}\n#END#\n");
+    const auto out = session({"divide 0", "divide -3", "divide x", "createbook " + textBook, "divide 2", "perft 2"});
+    const auto done = std::find(out.begin(), out.end(), "done");   // after the book's report of its move
+    ASSERT_NE(done, out.end());
+    expectLines({out.begin(), out.begin() + 3}, {"Done. NumMoves: 0", "Done. NumMoves: 0", "Done. NumMoves: 0"});
+    expectLines({done + 1, out.end()}, {"Done. NumMoves: 0", "0 time: *"});
 }
 
 TEST(Diagnostics, PrintbbShowsOneLayerAndIgnoresOtherIndexes) {

@@ -106,4 +106,16 @@ TEST(GameEnd, MaterialThatCanStillMateIsPlayedOn) {
     }
 }
 
+// A resignation ends the game it was made in; a new position is a new game, and the engine
+// plays it.
+TEST(Resignation, NewPositionAfterAResignationIsPlayed) {
+    const auto out = playUntilPong({"st 1", "setboard k7/qq6/8/8/8/8/P7/K7 w - - 0 1", "go", "force",
+                                    "setboard K7/8/8/8/8/8/5QQ1/k7 w - - 0 1", "go"},
+                                   SMALL_HASH + "ponder = 0\nresign_count = 1\n");
+    std::vector<std::string> judged;
+    for (const auto& line : out)
+        if (line == "resign" || lineMatches("move *", line)) judged.push_back(line);
+    expectLines(judged, {"resign", "move *"});
+}
+
 }  // namespace

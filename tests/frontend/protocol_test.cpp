@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/session.h"
 #include "support/engine_process.h"
 
@@ -27,6 +29,11 @@ TEST(Protocol, RefusedSetboardAnswersOnceAndKeepsThePosition) {
         "8/8/8/8/8/8/8/K7 w - - 0 1",
         "kk6/8/8/8/8/8/8/K7 w - - 0 1",
         "",
+        // the side not to move in check: its king could be taken
+        "k7/8/8/8/8/8/8/R3K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",
+        "8/8/8/8/8/8/8/Kk6 w - - 0 1",
+        "8/8/8/8/8/2k5/3K4/8 b - - 0 1",
     };
     for (const auto& fen : refused) {
         SCOPED_TRACE(fen);
@@ -34,6 +41,11 @@ TEST(Protocol, RefusedSetboardAnswersOnceAndKeepsThePosition) {
         expected.insert(expected.end(), INITIAL_BOARD.begin(), INITIAL_BOARD.end());
         expectLines(session({"setboard " + fen, "printboard"}), expected);
     }
+}
+
+TEST(Protocol, SetboardTakesTheSideToMoveInCheckAndPlaysIt) {
+    expectLines(session({"setboard 4k3/8/8/8/8/8/8/4K2r w - - 0 1", "st 1", "go"}),
+                {"static eval: *", "(search time bonus near book, *", "Time allocated: *", "*", "move *"});
 }
 
 TEST(Protocol, SetboardPrintsTheStaticEvalThatEvalRepeats) {
@@ -54,6 +66,37 @@ TEST(Protocol, TimeAndOtimFollowTheStoredEngineColour) {
     // "new" leaves the colour of the last game: after playing white the engine's time goes to White.
     expectLines(session({"setboard " + ONE_WHITE_MOVE, "go", "new", "time 6000", "otim 3000", "getreadings"}),
                 {"static eval: *", "move a1a2", "White clock: 60", "Black clock: *"});
+}
+
+// Readings that arrive before the colours are known are the engine's own ("time") and its
+// opponent's ("otim"), whichever colour the engine then takes.
+TEST(Protocol, TimeAndOtimBeforeTheFirstMoveOfAGameLandOnTheClocksOfTheColoursTaken) {
+    const struct {
+        const char* name;
+        std::vector<std::string> input;
+        bool engineWhite;
+    } cases[] = {
+        {"engine takes white with go",
+         {"new", "level 40 5 0", "setboard " + ONE_WHITE_MOVE, "time 1000", "otim 30000", "go", "force"}, true},
+        {"engine takes black with the opponent's move",
+         {"new", "level 40 5 0", "time 1000", "otim 30000", "usermove e2e4", "force"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> input = c.input;
+        input.push_back("getreadings");
+        const auto out = session(input);
+        ASSERT_GE(out.size(), 2u);
+        ASSERT_TRUE(lineMatches("White clock: *", out[out.size() - 2]) && lineMatches("Black clock: *", out.back()));
+        const double white = std::stod(out[out.size() - 2].substr(13)), black = std::stod(out.back().substr(13));
+        // the engine's 10 seconds less what its move took; the opponent's 300 less the moment
+        // its clock ran before "force"
+        const double own = c.engineWhite ? white : black, opponent = c.engineWhite ? black : white;
+        EXPECT_GT(own, 8.0);
+        EXPECT_LE(own, 10.0);
+        EXPECT_GT(opponent, 299.0);
+        EXPECT_LE(opponent, 300.0);
+    }
 }
 
 TEST(Protocol, AfterGoTheEnginePlaysTheSideToMoveAndTimeSetsItsClock) {
@@ -123,6 +166,16 @@ TEST(Protocol, UndoRightAfterANewThatFollowedTheEnginesMoveIsIgnoredOnce) {
                  "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "1 0 0 0 0 0 0 0 "});
 }
 
+// The refusal is for an "undo" of the game just ended; once a move of the new game is made, an
+// "undo" takes that move back.
+TEST(Protocol, UndoAfterAMoveOfTheNextGameIsNotIgnored) {
+    const auto out = session({"st 1", "setboard " + ONE_WHITE_MOVE, "go", "new", "force", "usermove d2d4",
+                              "usermove d7d5", "usermove c2c4", "usermove e7e6", "undo", "usermove g8f6", "printboard"});
+    EXPECT_EQ(std::find(out.begin(), out.end(), "undo ignored"), out.end());
+    EXPECT_EQ(std::find(out.begin(), out.end(), "Illegal move: g8f6"), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), "rnbqkb.r"), out.end());   // the knight left g8
+}
+
 TEST(Protocol, RemoveIgnoresThePendingUndoRefusal) {
     expectLines(session({"setboard " + ONE_WHITE_MOVE, "go", "new", "remove", "printbb 0", "undo"}),
                 {"static eval: *", "move a1a2",
@@ -131,6 +184,36 @@ TEST(Protocol, RemoveIgnoresThePendingUndoRefusal) {
                  "0 0 0 0 0 0 0 0 ", "0 0 0 0 0 0 0 0 ", "1 0 0 0 0 0 0 0 ",
                  // and leaves the refusal for the next "undo"
                  "undo ignored"});
+}
+
+// A move taken back across a set-up gets the move number of the game it belongs to.
+TEST(Protocol, MoveTakenBackAcrossASetUpKeepsItsGamesMoveNumber) {
+    const std::vector<std::string> e4e5 = {"force", "usermove e2e4", "usermove e7e5"};
+    const auto with = [&e4e5](std::vector<std::string> more) {
+        more.insert(more.begin(), e4e5.begin(), e4e5.end());
+        return more;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> input;
+        std::string side, fullmoves;
+    } cases[] = {
+        {"undo after a set-up", with({"setboard 8/8/8/8/8/8/8/K6k b - - 0 1", "undo"}), "B", "1"},
+        {"undo after new", with({"usermove g1f3", "new", "undo"}), "W", "2"},
+        {"remove after new", with({"usermove g1f3", "new", "remove"}), "B", "1"},
+        {"back to a set-up's own number",
+         {"setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 30", "force", "usermove e8d8", "usermove e1d1", "usermove d8c8", "new",
+          "undo", "undo", "undo"},
+         "B", "30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> input = c.input;
+        input.push_back("printboard");
+        const auto out = session(input);
+        EXPECT_NE(std::find(out.begin(), out.end(), "moving side: " + c.side), out.end());
+        EXPECT_NE(std::find(out.begin(), out.end(), "num_fullmoves: " + c.fullmoves), out.end());
+    }
 }
 
 TEST(Protocol, TakingBackAMoveFromBeforeASetUpRestoresThatWholePosition) {

@@ -36,6 +36,33 @@ TEST(Startup, QuitEndsAtOnceWithStatusZero) {
     expectLines(splitLines(run.out), {SMALL_HASH_MESSAGE, NO_BOOK, ""});
 }
 
+// A line beyond 1 MB is refused on one line and dropped as it is read, never held whole: the
+// engine goes on, also when the line is larger than all the memory it may use.
+TEST(Startup, OverlongLineIsRefusedAndTheEngineGoesOn) {
+    const std::string refusal = "Error (line too long): ignored a line of more than 1048576 characters";
+    const struct {
+        const char* name;
+        std::size_t length;
+        std::size_t memoryLimit;
+    } cases[] = {
+        {"just over the limit", (std::size_t{1} << 20) + 1, 0},
+        {"larger than the memory", std::size_t{160} << 20, SANITIZED_ENGINE ? 0 : std::size_t{120} << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = "xboard\nping " + std::string(c.length, '1') + "\nping 2\n";
+        const EngineRun run = runEngineFull(input, makeWorkDir("hash_size = 1\n"), c.memoryLimit);
+        EXPECT_EQ(run.status, 0) << run.err;
+        expectLines(splitLines(run.out), {"transposition table size set to 1MB.", NO_BOOK, "", refusal, "pong 2"});
+    }
+    // a line of exactly 1 MB is still a line
+    const EngineRun run = runEngineFull("xboard\nping " + std::string((std::size_t{1} << 20) - 5, '1') + "\n",
+                                        makeWorkDir("hash_size = 1\n"));
+    const auto lines = splitLines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].size(), (std::size_t{1} << 20));
+}
+
 TEST(Startup, ClocksGiveFiveSecondsPerMove) {
     expectLines(session({"getreadings"}), {"White clock: 5", "Black clock: 5"});
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ void writeFile(const std::string& path, const std::string& contents) {
     out << contents;
 }
 
-EngineProcess startEngine(const std::string& workDir) {
+EngineProcess startEngine(const std::string& workDir, std::size_t memoryLimit) {
     const std::string dir = workDir.empty() ? makeTempDir() : workDir;
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
@@ -53,6 +54,8 @@ EngineProcess startEngine(const std::string& workDir) {
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(127);
+        const rlimit limit{memoryLimit, memoryLimit};
+        if (memoryLimit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         execl(QUILLMOOR_BINARY, QUILLMOOR_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -161,8 +164,8 @@ std::string runEngine(const std::string& input, const std::string& workDir, int*
     return engine.pending;
 }
 
-EngineRun runEngineFull(const std::string& input, const std::string& workDir) {
-    EngineProcess engine = startEngine(workDir);
+EngineRun runEngineFull(const std::string& input, const std::string& workDir, std::size_t memoryLimit) {
+    EngineProcess engine = startEngine(workDir, memoryLimit);
     sendLine(engine, input.empty() || input.back() != '\n' ? input : input.substr(0, input.size() - 1));
     EngineRun run;
     run.status = finishEngine(engine);

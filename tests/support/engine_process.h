@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,17 @@ struct EngineProcess {
     std::string errPending;
 };
 
-// Starts build/quillmoor in workDir (a fresh temporary directory when empty).
-EngineProcess startEngine(const std::string& workDir = "");
+// Starts build/quillmoor in workDir (a fresh temporary directory when empty); a memoryLimit
+// other than 0 caps its address space at that many bytes, as "ulimit -v" does.
+EngineProcess startEngine(const std::string& workDir = "", std::size_t memoryLimit = 0);
+// A sanitized engine reserves terabytes of shadow memory: address-space limits cannot be tried on it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED_ENGINE = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED_ENGINE = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool SANITIZED_ENGINE = false;
+#endif
 void sendLine(EngineProcess& engine, const std::string& line);
 // The next whole output line, or nothing when none arrives within the timeout.
 std::optional<std::string> readLine(EngineProcess& engine,
@@ -40,8 +50,9 @@ struct EngineRun {
     std::string err;
     int status = -1;
 };
-// Runs the engine once in workDir (a fresh temporary directory when empty) with the given input.
-EngineRun runEngineFull(const std::string& input, const std::string& workDir = "");
+// Runs the engine once in workDir (a fresh temporary directory when empty) with the given input,
+// its address space capped at memoryLimit bytes when that is not 0.
+EngineRun runEngineFull(const std::string& input, const std::string& workDir = "", std::size_t memoryLimit = 0);
 // The text cut at its newlines; a last line without one counts too.
 std::vector<std::string> splitLines(const std::string& text);
 // A fresh directory holding a Quillmoor.cfg with these contents (none when empty).
