@@ -180,7 +180,8 @@ bool checkConsistency(const Position& pos) {
 
     const std::uint64_t expected = computeHash(pos);
     if (pos.hash != expected)
-        return report("hash inconsistent. (" + std::to_string(pos.hash) + " expected " + std::to_string(expected) + ")");
+        return report("hash inconsistent. (" + std::to_string(pos.hash) + " expected " + std::to_string(expected) +
+                      ")");
     return true;
 }
 

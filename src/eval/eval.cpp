@@ -144,7 +144,8 @@ Bitboard attackMap(const Position& pos, int colour) {
 }
 
 // Attacked squares that are neither the piece's own nor attacked by the other colour.
-static inline int mobility(const Position& pos, Bitboard attacks, int colour, Bitboard whiteAttacks, Bitboard blackAttacks) {
+static inline int mobility(const Position& pos, Bitboard attacks, int colour, Bitboard whiteAttacks,
+                           Bitboard blackAttacks) {
     const Bitboard own = pos.board_desc[colour == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx];
     return popCount(attacks & ~own & ~(colour == WHITE ? blackAttacks : whiteAttacks));
 }
@@ -306,7 +307,8 @@ static inline void addKnights(const Position& pos, PieceTerms& e) {
         e.material[C] += MINOR_MATERIAL;
         const int outpost = knightOutpostTable[e.phase][fromWhite<C>(s)];
         const Bitboard mask = outpostMask[C][s];
-        if (outpost && (pos.board_desc[WP + opp] & mask) == mask && !(bishopAttacks(pos.board_desc, s) & pos.board_desc[WB + opp]) &&
+        if (outpost && (pos.board_desc[WP + opp] & mask) == mask &&
+            !(bishopAttacks(pos.board_desc, s) & pos.board_desc[WB + opp]) &&
             !(knightAttacks[s] & pos.board_desc[WN + opp]))
             e.t += sign<C> * outpost;
     }

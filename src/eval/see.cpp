@@ -17,7 +17,8 @@ Move leastValuableAttacker(const Position& pos, Square s) {
     if (const Bitboard b = pos.board_desc[WB + own] & bishopAttacks(pos.board_desc, s)) return capture(b, WB + own);
     if (const Bitboard b = pos.board_desc[WR + own] & rookAttacks(pos.board_desc, s)) return capture(b, WR + own);
     if (const Bitboard b = pos.board_desc[WQ + own] & queenAttacks(pos.board_desc, s)) return capture(b, WQ + own);
-    if (const Bitboard b = pos.board_desc[WK + own] & kingAttacks[s]; b && !isAttacked(pos, s)) return capture(b, WK + own);
+    if (const Bitboard b = pos.board_desc[WK + own] & kingAttacks[s]; b && !isAttacked(pos, s))
+        return capture(b, WK + own);
     return NO_MOVE;
 }
 

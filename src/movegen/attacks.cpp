@@ -104,7 +104,9 @@ void initTables() {
     initKeys();
 }
 
-bool isAttacked(const Position& pos, Square s) { return attackedBy(pos.board_desc, s, pos.moving_side ^ 1, pos.moving_side); }
+bool isAttacked(const Position& pos, Square s) {
+    return attackedBy(pos.board_desc, s, pos.moving_side ^ 1, pos.moving_side);
+}
 
 // A side without a king (a set-up no game reaches) is never in check: its empty layer is
 // not read as a king on a1.

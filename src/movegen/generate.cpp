@@ -29,11 +29,11 @@ static inline Bitboard takeableEnPassant(const Position& pos, Bitboard empty) {
 
 // A castling right is used only while its king and rook stand on their initial squares, so a
 // right left standing in a damaged set-up never moves a piece that is not there.
-static inline bool canCastle(const Position& pos, int right, Square king, Square rook, int kingLayer, int rookLayer, Bitboard between,
-                      Square pass) {
+static inline bool canCastle(const Position& pos, int right, Square king, Square rook, int kingLayer, int rookLayer,
+                             Bitboard between, Square pass) {
     return (pos.castle_flags & right) && (pos.board_desc[kingLayer] & squareBit(king)) &&
-           (pos.board_desc[rookLayer] & squareBit(rook)) && !(pos.board_desc[All_idx] & between) && !isAttacked(pos, king) &&
-           !isAttacked(pos, pass);
+           (pos.board_desc[rookLayer] & squareBit(rook)) && !(pos.board_desc[All_idx] & between) &&
+           !isAttacked(pos, king) && !isAttacked(pos, pass);
 }
 
 // Appends the moves of the side to move in the fixed order; WithQuiets false leaves only the

@@ -182,14 +182,16 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
             const bool tactical = isCapture(m) || isPromotion(m);
             if (quiescence) {
                 if (moveOrderKey(m) <= 99) break;
-                if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best) continue;
+                if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best)
+                    continue;
             }
             makeMove(pos, m);
             if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
                 unmakeMove(pos);
                 continue;
             }
-            const int r = depth >= 3 && i >= 5 && !inCheckHere && !tactical && phase != ENDGAME && !inCheck(pos) ? 1 : 0;
+            const int r =
+                depth >= 3 && i >= 5 && !inCheckHere && !tactical && phase != ENDGAME && !inCheck(pos) ? 1 : 0;
             int score;
             if (i == 0 || quiescence) {
                 score = -alphaBeta(ctx, pos, -beta, -best, depth - 1 - r, ply + 1, true);

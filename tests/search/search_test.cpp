@@ -8,7 +8,9 @@
 
 namespace {
 
-int searchRoot(SearchContext& ctx, Position& pos, int depth) { return alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true); }
+int searchRoot(SearchContext& ctx, Position& pos, int depth) {
+    return alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
+}
 
 const std::string MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
 

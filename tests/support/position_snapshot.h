@@ -37,9 +37,16 @@ struct PositionSnapshot {
     std::size_t stackSizes[7];
 
     static PositionSnapshot take(const Position& pos) {
-        return {pos.board_desc, pos.mb, pos.moving_side, pos.castle_flags, pos.num_halfmoves, pos.num_fullmoves, pos.hash, pos.material_balance,
-                {pos.board_desc_stack.size(), pos.mb_stack.size(), pos.castle_flags_stack.size(), pos.halfmove_stack.size(),
-                 pos.hash_stack.size(), pos.material_stack.size(), pos.ep_stack.size()}};
+        return {pos.board_desc,
+                pos.mb,
+                pos.moving_side,
+                pos.castle_flags,
+                pos.num_halfmoves,
+                pos.num_fullmoves,
+                pos.hash,
+                pos.material_balance,
+                {pos.board_desc_stack.size(), pos.mb_stack.size(), pos.castle_flags_stack.size(),
+                 pos.halfmove_stack.size(), pos.hash_stack.size(), pos.material_stack.size(), pos.ep_stack.size()}};
     }
     bool operator==(const PositionSnapshot&) const = default;
 };
