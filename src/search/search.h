@@ -1,6 +1,7 @@
 // Module AI: the alpha-beta search, its score scale and the context each search runs in.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -16,6 +17,7 @@ constexpr int MATE_THRESHOLD = 800000;
 constexpr int INVALID = -2000000;
 constexpr int INFINITE_SCORE = 2147473647;
 constexpr int FULL_WINDOW_LOW = -2147473648;
+constexpr int PV_LIMIT = 20;  // moves of a principal variation at most
 
 // Everything one search reads and writes besides its position and the shared transposition
 // table. A context outlives its searches: the killers, the pawn table and the counters carry
@@ -36,6 +38,9 @@ struct SearchContext {
     double searchDeadline = 0.0;          // wall-clock time the foreground search stops at
     double easyMoveDeadline = 0.0;        // the deadline an easy move gets
     double failLowDeadline = 0.0;         // the deadline a falling score gets
+    // The principal variation last read from the table for a thinking line.
+    std::array<Move, PV_LIMIT> principalVariation{};
+    int principalVariationLength = 0;
 
     // Settings the search reads, given by whoever owns the context.
     int R_null_move = 3;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int PV_LIMIT = 20;
 constexpr int ALWAYS_STARTED_ITERATIONS = 3;
 constexpr int ASPIRATION = 50;
 
@@ -99,16 +98,23 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
     return result;
 }
 
-void printPV(SearchContext& ctx, Position& pos, std::string& line, int n) {
+void readPrincipalVariation(SearchContext& ctx, Position& pos, int n) {
     const int limit = std::min(n, PV_LIMIT);
     int count = 0;
     for (Move m = ttBestMove(ctx.tt, pos.hash); m != NO_MOVE && count < limit; m = ttBestMove(ctx.tt, pos.hash)) {
-        line += moveToString(m);
-        line += ' ';
+        ctx.principalVariation[count++] = m;
         makeMove(pos, m);
-        ++count;
     }
+    ctx.principalVariationLength = count;
     while (count-- > 0) unmakeMove(pos);
+}
+
+void printPV(SearchContext& ctx, Position& pos, std::string& line, int n) {
+    readPrincipalVariation(ctx, pos, n);
+    for (int i = 0; i < ctx.principalVariationLength; ++i) {
+        line += moveToString(ctx.principalVariation[i]);
+        line += ' ';
+    }
 }
 
 void printThinkingLine(SearchContext& ctx, Position& pos, int depth, int score, int centiseconds,

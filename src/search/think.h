@@ -37,8 +37,10 @@ struct ThinkResult {
 // The engine's own search with the deadlines allocateTime gave: the easy-move test, the
 // deepening, and the final score line. legal holds the position's legal moves (two or more).
 ThinkResult think(SearchContext& ctx, Position& pos, const MoveList& legal);
-// Appends up to min(n, 20) moves of the principal variation read from the table, each
-// followed by a space; the board is left as it was.
+// The context's principal variation: up to min(n, 20) moves read from the table by playing
+// them out; the board is left as it was.
+void readPrincipalVariation(SearchContext& ctx, Position& pos, int n);
+// Appends the principal variation readPrincipalVariation reads, each move followed by a space.
 void printPV(SearchContext& ctx, Position& pos, std::string& line, int n);
 // Prints a whole thinking line (depth, score, centiseconds, nodes, then the PV of depth + 5),
 // fields separated by a tab or a space as use_tabs_in_post says.
