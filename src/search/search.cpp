@@ -105,6 +105,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const long long nullDepth = static_cast<long long>(depth) - ctx.R_null_move - 1;
     if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces(pos) && ply >= 2) {
         makeNullMove(pos);
+        ttPrefetch(ctx.tt, pos.hash);
         const int score = -alphaBeta(ctx, pos, -beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
         unmakeNullMove(pos);
         if (score >= beta && !ctx.stopSearch) {
@@ -152,6 +153,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     // 13. the hash move first
     if (hashMove != NO_MOVE) {
         makeMove(pos, hashMove);
+        ttPrefetch(ctx.tt, pos.hash);
         int score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
         unmakeMove(pos);
         engineAssert(score != -INVALID, "eval != -INVALID", "AI", 693);
@@ -186,6 +188,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
                     continue;
             }
             makeMove(pos, m);
+            ttPrefetch(ctx.tt, pos.hash);
             if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
                 unmakeMove(pos);
                 continue;

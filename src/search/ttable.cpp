@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/mman.h>
+
 #include "board/assertion.h"
 
 namespace {
@@ -33,12 +35,37 @@ std::uint32_t ttEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, std::numeric_limits<std::uint32_t>::max()));
 }
 
+void TTRelease::operator()(TTEntry* entries) const { munmap(entries, bytes); }
+
+namespace {
+
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// Zeroed memory for the table, aligned to a huge page and offered to the kernel for huge pages,
+// since every probe lands on a page of its own; where the kernel keeps to small pages the table
+// works the same. Pages are only filled as they are first written. Null if none is to be had.
+TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
+    mapped = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* raw = mmap(nullptr, mapped + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    // the mapping trimmed to whole huge pages on both sides
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (aligned > start) munmap(raw, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + mapped), start + HUGE_PAGE - aligned);
+    madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<TTEntry*>(aligned);
+}
+
+}  // namespace
+
 void ttAllocate(TranspositionTable& tt, int megabytes) {
     tt.entries.reset();  // the engine allocates once; a test may size the table again
     tt.count = ttEntriesFor(megabytes);
-    // calloc hands back zeroed pages; an empty table counts as a failed allocation, since a
-    // slot could not be computed in it
-    tt.entries.reset(tt.count == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(tt.count, sizeof(TTEntry))));
+    // an empty table counts as a failed allocation, since a slot could not be computed in it
+    std::size_t mapped = 0;
+    TTEntry* entries = tt.count == 0 ? nullptr : mapTable(static_cast<std::size_t>(tt.count) * sizeof(TTEntry), mapped);
+    tt.entries = std::unique_ptr<TTEntry[], TTRelease>(entries, {mapped});
     if (tt.entries == nullptr && tt.count > 0)
         tableAllocationFailed("TTable != NULL", "ttable", 55, "transposition table", "hash_size", megabytes);
     engineAssert(tt.entries != nullptr, "TTable != NULL", "ttable", 55);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstddef>
 #include <memory>
 
 #include "board/move.h"
@@ -21,11 +21,14 @@ struct TTEntry {
 };
 static_assert(sizeof(TTEntry) == 24);
 
+// Unmaps a table's entries.
+struct TTRelease {
+    std::size_t bytes = 0;  // the whole mapping, as ttAllocate made it
+    void operator()(TTEntry* entries) const;
+};
+
 struct TranspositionTable {
-    struct Release {
-        void operator()(TTEntry* entries) const { std::free(entries); }
-    };
-    std::unique_ptr<TTEntry[], Release> entries;  // calloc'd
+    std::unique_ptr<TTEntry[], TTRelease> entries;  // mapped, zeroed, on 2 MB pages where the kernel grants them
     std::uint32_t count = 0;
 };
 
@@ -36,4 +39,8 @@ void ttClear(TranspositionTable& tt);                       // every entry zeroe
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);
 // Stores a result for the position of that key; false if the stored one is kept.
 bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move);
+// Asks the cache for the entry of that key, so that a probe soon after finds it there.
+inline void ttPrefetch(const TranspositionTable& tt, std::uint64_t key) {
+    __builtin_prefetch(&tt.entries[static_cast<std::uint32_t>(key) % tt.count]);
+}
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key);  // the position's move or 0
