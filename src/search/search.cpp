@@ -68,13 +68,10 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     // 2.
     ++ctx.nodeCount;
 
-    // 3. attack sets; a mover that left its king attacked made an illegal move
-    const Bitboard whiteAttacks = attackMap(pos, WHITE);
-    const Bitboard blackAttacks = attackMap(pos, BLACK);
+    // 3. a mover that left its king attacked made an illegal move; the attack maps themselves
+    // wait for the evaluation, since many nodes end before it
     const int us = pos.moving_side;
-    const Bitboard ourAttacks = us == WHITE ? whiteAttacks : blackAttacks;
-    const Bitboard theirAttacks = us == WHITE ? blackAttacks : whiteAttacks;
-    if (pos.board_desc[us == WHITE ? BK : WK] & ourAttacks) return INVALID;
+    if (anyAttackedBy(pos.board_desc, pos.board_desc[us == WHITE ? BK : WK], us)) return INVALID;
 
     // 4. draws by repetition and the fifty-move rule
     if (depth > 0) {
@@ -89,7 +86,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
 
     // 6. check extension, bounded so that the depth stays within its 8 bits
-    const bool inCheckHere = (pos.board_desc[us == WHITE ? WK : BK] & theirAttacks) != 0;
+    const bool inCheckHere = anyAttackedBy(pos.board_desc, pos.board_desc[us == WHITE ? WK : BK], us ^ 1);
     if (inCheckHere) {
         if (depth > 0)
             depth = std::min(depth + 1, MAX_DEPTH);
@@ -115,7 +112,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     }
 
     // 9. static evaluation: stand pat in quiescence, the futility flag above it
-    const int e = evaluate(pos, ctx.pawns, alpha, beta, whiteAttacks, blackAttacks);
+    const int e = evaluate(pos, ctx.pawns, alpha, beta, attackMap(pos, WHITE), attackMap(pos, BLACK));
     int best = alpha;
     bool futile = false;
     const int phase = gamePhase(pos);
