@@ -184,6 +184,8 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
                 if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best)
                     continue;
             }
+            // the next child's entry is on its way while this child is searched
+            if (i + 1 < list.count) ttPrefetch(ctx.tt, keyAfter(pos, list.moves[i + 1]));
             makeMove(pos, m);
             ttPrefetch(ctx.tt, pos.hash);
             if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
