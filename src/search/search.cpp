@@ -172,12 +172,17 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
             generateCaptures(pos, list);
         else
             generateMoves(pos, list);
-        orderMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
-        if (hashMove != NO_MOVE && list.count > 0 && moveBits(list.moves[0]) == hashMove) start = 1;
+        // ordered as it is read: each move is picked just before the one before it is searched
+        scoreMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
+        if (list.count > 0 && moveBits(pickBest(list, 0)) == hashMove && hashMove != NO_MOVE) {
+            start = 1;
+            if (list.count > 1) pickBest(list, 1);
+        }
 
         // 15. the move loop
         for (std::uint32_t i = start; i < list.count; ++i) {
             const Move m = list.moves[i];
+            if (i + 1 < list.count) pickBest(list, i + 1);
             const bool tactical = isCapture(m) || isPromotion(m);
             if (quiescence) {
                 if (moveOrderKey(m) <= 99) break;
