@@ -12,10 +12,7 @@
 
 namespace {
 
-// One slot per key: the low 32 bits of the key modulo the entry count.
-inline TTEntry& slotOf(const TranspositionTable& tt, std::uint64_t key) {
-    return tt.entries[static_cast<std::uint32_t>(key) % tt.count];
-}
+inline TTEntry& slotOf(const TranspositionTable& tt, std::uint64_t key) { return tt.entries[ttSlot(tt, key)]; }
 
 // A bound type the table never writes: reported in the assertion's form, but play goes on,
 // since the probe can simply answer that it has nothing usable.
@@ -62,6 +59,7 @@ TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
 void ttAllocate(TranspositionTable& tt, int megabytes) {
     tt.entries.reset();  // the engine allocates once; a test may size the table again
     tt.count = ttEntriesFor(megabytes);
+    tt.reciprocal = ttReciprocal(tt.count);
     // an empty table counts as a failed allocation, since a slot could not be computed in it
     std::size_t mapped = 0;
     TTEntry* entries = tt.count == 0 ? nullptr : mapTable(static_cast<std::size_t>(tt.count) * sizeof(TTEntry), mapped);
