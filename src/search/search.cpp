@@ -84,6 +84,8 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const int ttScore = ttProbe(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, hashMove);
     const int storeDepth = depth;
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
+    // the hash move's child is searched first: its entry is fetched while this node works on
+    if (hashMove != NO_MOVE) ttPrefetch(ctx.tt, keyAfter(pos, hashMove));
 
     // 6. check extension, bounded so that the depth stays within its 8 bits
     const bool inCheckHere = anyAttackedBy(pos.board_desc, pos.board_desc[us == WHITE ? WK : BK], us ^ 1);
@@ -150,7 +152,6 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     // 13. the hash move first
     if (hashMove != NO_MOVE) {
         makeMove(pos, hashMove);
-        ttPrefetch(ctx.tt, pos.hash);
         int score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
         unmakeMove(pos);
         engineAssert(score != -INVALID, "eval != -INVALID", "AI", 693);
@@ -178,21 +179,28 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
             start = 1;
             if (list.count > 1) pickBest(list, 1);
         }
+        const auto deltaPruned = [&](Move m) {
+            return phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best;
+        };
+        // A child's entry is fetched one move ahead, while the child before it is searched;
+        // none for the children the loop passes by unsearched.
+        const auto fetchChild = [&](Move m) {
+            const bool passed = quiescence ? moveOrderKey(m) <= 99 || deltaPruned(m)
+                                           : futile && !isCapture(m) && !isPromotion(m);
+            if (!passed) ttPrefetch(ctx.tt, keyAfter(pos, m));
+        };
+        if (start < list.count) fetchChild(list.moves[start]);
 
         // 15. the move loop
         for (std::uint32_t i = start; i < list.count; ++i) {
             const Move m = list.moves[i];
-            if (i + 1 < list.count) pickBest(list, i + 1);
+            if (i + 1 < list.count) fetchChild(pickBest(list, i + 1));
             const bool tactical = isCapture(m) || isPromotion(m);
             if (quiescence) {
                 if (moveOrderKey(m) <= 99) break;
-                if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best)
-                    continue;
+                if (deltaPruned(m)) continue;
             }
-            // the next child's entry is on its way while this child is searched
-            if (i + 1 < list.count) ttPrefetch(ctx.tt, keyAfter(pos, list.moves[i + 1]));
             makeMove(pos, m);
-            ttPrefetch(ctx.tt, pos.hash);
             if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
                 unmakeMove(pos);
                 continue;
