@@ -60,6 +60,7 @@ void ttAllocate(TranspositionTable& tt, int megabytes) {
     tt.entries.reset();  // the engine allocates once; a test may size the table again
     tt.count = ttEntriesFor(megabytes);
     tt.reciprocal = ttReciprocal(tt.count);
+    tt.written.store(false, std::memory_order_relaxed);  // a new mapping reads as zeros
     // an empty table counts as a failed allocation, since a slot could not be computed in it
     std::size_t mapped = 0;
     TTEntry* entries = tt.count == 0 ? nullptr : mapTable(static_cast<std::size_t>(tt.count) * sizeof(TTEntry), mapped);
@@ -70,8 +71,10 @@ void ttAllocate(TranspositionTable& tt, int megabytes) {
 }
 
 void ttClear(TranspositionTable& tt) {
-    if (tt.entries == nullptr) return;  // nothing allocated yet (initialisation delayed)
+    // nothing allocated yet (initialisation delayed), or nothing written yet
+    if (tt.entries == nullptr || !tt.written.load(std::memory_order_relaxed)) return;
     std::memset(static_cast<void*>(tt.entries.get()), 0, static_cast<std::size_t>(tt.count) * sizeof(TTEntry));
+    tt.written.store(false, std::memory_order_relaxed);
 }
 
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move) {
@@ -94,6 +97,7 @@ int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, 
 }
 
 bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move) {
+    if (!tt.written.load(std::memory_order_relaxed)) tt.written.store(true, std::memory_order_relaxed);
     TTEntry& entry = slotOf(tt, key);
     if (entry.key == key) {
         // the stored bound is at least as strong, and deeper or an exact result kept from a bound

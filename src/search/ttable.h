@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -31,6 +32,9 @@ struct TranspositionTable {
     std::unique_ptr<TTEntry[], TTRelease> entries;  // mapped, zeroed, on 2 MB pages where the kernel grants them
     std::uint32_t count = 0;
     std::uint64_t reciprocal = 0;  // 2^64 / count rounded up, for ttSlot
+    // Whether an entry may have been written since the table was mapped or cleared: clearing a
+    // table that is still all zeros would only fill every page of it.
+    std::atomic<bool> written{false};
 };
 
 constexpr std::uint64_t ttReciprocal(std::uint32_t count) { return count == 0 ? 0 : ~std::uint64_t{0} / count + 1; }
