@@ -11,6 +11,7 @@
 
 #include "board/fen.h"
 #include "board/output.h"
+#include "frontend/files.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ void applySetting(Settings& settings, const Setting& setting, int n) {
 void readConfig(Settings& settings) {
     // A directory, a device or a pipe under the name is no settings file: /dev/zero would never
     // end, and opening a pipe waits for a writer.
+    const std::string path = findConfigFile(currentFilePlaces(), configFileName);
     std::error_code error;
-    std::FILE* file =
-        std::filesystem::is_regular_file(configFileName, error) ? std::fopen(configFileName.c_str(), "r") : nullptr;
+    std::FILE* file = std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "r") : nullptr;
     if (!file) {
         printLine("WARNING: no config file found. Running with default settings.");
         return;

@@ -13,6 +13,7 @@
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "frontend/engineturn.h"
+#include "frontend/files.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -87,7 +88,7 @@ void initProcessTables() {
 void engineInit(Engine& engine) {
     initProcessTables();
     ttAllocate(engine.tt, engine.settings[HASH_SIZE]);
-    loadBook(engine.book);
+    loadBook(engine.book, findBookFile(currentFilePlaces(), bookFileName));
     allocatePawnHash(engine.search.pawns,
                      static_cast<std::uint32_t>(engine.settings[PAWN_HASH_SIZE]) * PAWN_ENTRIES_PER_MEGABYTE);
 }
