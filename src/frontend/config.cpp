@@ -31,7 +31,7 @@ bool consideredLine(const char* line) {
 // Values the engine cannot work with are refused at start-up: table sizes beyond what their
 // entry counts hold, and the settings whose table entry gives bounds for other reasons.
 int checkedValue(const Setting& setting, int n) {
-    if (n >= setting.minimum && n <= setting.maximum) return n;
+    if (withinBounds(setting, n)) return n;
     std::fflush(stdout);
     const std::string key(setting.key);
     if (setting.maximum == NO_MOST)
@@ -45,8 +45,8 @@ int checkedValue(const Setting& setting, int n) {
 
 // Stores one setting and prints its message.
 void applySetting(Settings& settings, const Setting& setting, int n) {
-    const int value = storedValue(setting, checkedValue(setting, n));
-    settings.values[&setting - settingTable.data()] = value;
+    storeSetting(settings, setting, checkedValue(setting, n));
+    const int value = settings[settingId(setting)];
     if (setting.kind == SettingKind::ON_OFF)
         printLine(value ? setting.message : setting.offMessage);
     else
