@@ -1,5 +1,6 @@
 // The settings of the configuration file as one table: key, default, bounds and meaning of
-// each. Every reader of settings (the configuration file today) fills a Settings record from it.
+// each. Every reader of settings (the configuration file, the interface's "option") fills a
+// Settings record from it.
 #pragma once
 
 #include <array>
@@ -117,7 +118,7 @@ struct Settings {
 
 const Setting* findSetting(std::string_view key);  // the table's entry of that key, or null
 SettingId settingId(const Setting& setting);       // the id of a row of the table
-bool withinBounds(const Setting& setting, int value);
+bool withinBounds(const Setting& setting, int value);  // inside [minimum, maximum]
 // Stores the value as the setting keeps it (storedValue).
 void storeSetting(Settings& settings, const Setting& setting, int value);
 
