@@ -47,6 +47,16 @@ TEST(GuiOptions, TheHandshakeOffersMemoryCoresAndTheUserSettingsBetweenItsTwoLin
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
+// With the initialisation delayed, "memory" before the handshake initialises first (its tables
+// would otherwise be made again at their set sizes), and the handshake then initialises nothing.
+TEST(GuiOptions, MemoryBeforeADelayedInitialisationInitialisesFirst) {
+    const EngineRun run =
+        runEngineFull("xboard\nmemory 64\nprotover 2\n", makeWorkDir(GUI_CONFIG + "delay_init = 1\n"));
+    EXPECT_EQ(run.status, 0);
+    expectLines(splitLines(run.out), {GUI_MESSAGE, SMALL_HASH_MESSAGE, "delay initialization set to 1.", "", NO_BOOK,
+                                      FEATURE_LINE, OPTION_FEATURES, "feature done=1"});
+}
+
 TEST(GuiOptions, OptionSetsAUserSettingAndARefusedValueChangesNothing) {
     EngineProcess engine = startReadyEngine(GUI_CONFIG);
     const struct {
