@@ -54,27 +54,37 @@ TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     return reinterpret_cast<TTEntry*>(aligned);
 }
 
+// Gives the table that many zeroed entries in place of its old ones; false, with the table as it
+// was, if they cannot be had. An empty table counts as a failure, since no slot is computed in it.
+bool replaceEntries(TranspositionTable& tt, std::uint32_t count) {
+    std::size_t mapped = 0;
+    TTEntry* entries = count == 0 ? nullptr : mapTable(static_cast<std::size_t>(count) * sizeof(TTEntry), mapped);
+    if (entries == nullptr) return false;
+    tt.entries = std::unique_ptr<TTEntry[], TTRelease>(entries, {mapped});
+    tt.count = count;
+    tt.reciprocal = ttReciprocal(count);
+    tt.written = false;  // a new mapping reads as zeros
+    return true;
+}
+
 }  // namespace
 
 void ttAllocate(TranspositionTable& tt, int megabytes) {
     tt.entries.reset();  // the engine allocates once; a test may size the table again
-    tt.count = ttEntriesFor(megabytes);
-    tt.reciprocal = ttReciprocal(tt.count);
-    tt.written.store(false, std::memory_order_relaxed);  // a new mapping reads as zeros
-    // an empty table counts as a failed allocation, since a slot could not be computed in it
-    std::size_t mapped = 0;
-    TTEntry* entries = tt.count == 0 ? nullptr : mapTable(static_cast<std::size_t>(tt.count) * sizeof(TTEntry), mapped);
-    tt.entries = std::unique_ptr<TTEntry[], TTRelease>(entries, {mapped});
-    if (tt.entries == nullptr && tt.count > 0)
+    tt.count = 0;
+    const std::uint32_t count = ttEntriesFor(megabytes);
+    if (!replaceEntries(tt, count) && count > 0)
         tableAllocationFailed("TTable != NULL", "ttable", 55, "transposition table", "hash_size", megabytes);
     engineAssert(tt.entries != nullptr, "TTable != NULL", "ttable", 55);
 }
 
+bool ttTryAllocate(TranspositionTable& tt, int megabytes) { return replaceEntries(tt, ttEntriesFor(megabytes)); }
+
 void ttClear(TranspositionTable& tt) {
     // nothing allocated yet (initialisation delayed), or nothing written yet
-    if (tt.entries == nullptr || !tt.written.load(std::memory_order_relaxed)) return;
+    if (tt.entries == nullptr || !tt.written) return;
     std::memset(static_cast<void*>(tt.entries.get()), 0, static_cast<std::size_t>(tt.count) * sizeof(TTEntry));
-    tt.written.store(false, std::memory_order_relaxed);
+    tt.written = false;
 }
 
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move) {
@@ -97,7 +107,7 @@ int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, 
 }
 
 bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move) {
-    if (!tt.written.load(std::memory_order_relaxed)) tt.written.store(true, std::memory_order_relaxed);
+    if (!tt.written) tt.written = true;
     TTEntry& entry = slotOf(tt, key);
     if (entry.key == key) {
         // the stored bound is at least as strong, and deeper or an exact result kept from a bound

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -33,8 +32,9 @@ struct TranspositionTable {
     std::uint32_t count = 0;
     std::uint64_t reciprocal = 0;  // 2^64 / count rounded up, for ttSlot
     // Whether an entry may have been written since the table was mapped or cleared: clearing a
-    // table that is still all zeros would only fill every page of it.
-    std::atomic<bool> written{false};
+    // table that is still all zeros would only fill every page of it. Written by the search that
+    // stores, read between searches.
+    bool written = false;
 };
 
 constexpr std::uint64_t ttReciprocal(std::uint32_t count) { return count == 0 ? 0 : ~std::uint64_t{0} / count + 1; }
@@ -47,6 +47,9 @@ inline std::uint32_t ttSlot(const TranspositionTable& tt, std::uint64_t key) {
 
 std::uint32_t ttEntriesFor(int megabytes);                  // entries of a table of that size
 void ttAllocate(TranspositionTable& tt, int megabytes);     // that many megabytes, zeroed
+// ttAllocate that reports a failure instead of ending the process: false, with the table left as
+// it was, when the memory cannot be had. The old entries are held until the new ones exist.
+bool ttTryAllocate(TranspositionTable& tt, int megabytes);
 void ttClear(TranspositionTable& tt);                       // every entry zeroed
 // Score or TT_NO_SCORE for the position of that key; move gets its stored move or 0.
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);
