@@ -40,7 +40,8 @@ constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 
 // Zeroed memory for the table, aligned to a huge page and offered to the kernel for huge pages,
 // since every probe lands on a page of its own; where the kernel keeps to small pages the table
-// works the same. Pages are only filled as they are first written. Null if none is to be had.
+// works the same. Every page is touched here, so that the first search does not pay for filling
+// them (up to half a second for 256 MB on a fresh machine). Null if none is to be had.
 TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     mapped = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     void* raw = mmap(nullptr, mapped + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -51,6 +52,7 @@ TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     if (aligned > start) munmap(raw, aligned - start);
     munmap(reinterpret_cast<void*>(aligned + mapped), start + HUGE_PAGE - aligned);
     madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    std::memset(reinterpret_cast<void*>(aligned), 0, mapped);
     return reinterpret_cast<TTEntry*>(aligned);
 }
 
