@@ -75,14 +75,14 @@ std::uint64_t drawBookRandom() {
 
 }  // namespace
 
-void loadBook(Book& book) {
+void loadBook(Book& book, const std::string& path) {
     if (!book.bookEnabled) return;
     // Only a regular file is a book: a directory would read as one huge file, a device or a
     // pipe never ends (and opening a pipe waits for a writer).
     std::error_code error;
-    std::FILE* file = std::filesystem::is_regular_file("book.bin", error) ? std::fopen("book.bin", "rb") : nullptr;
+    std::FILE* file = std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (file == nullptr) {
-        printLine("WARNING: cannot open book.bin. Running without a book.");
+        printLine("WARNING: cannot open " + path + ". Running without a book.");
         book.bookEnabled = false;
         return;
     }

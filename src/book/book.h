@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/move.h"
@@ -27,5 +28,7 @@ struct Book {
     bool bookEnabled = true;          // cleared when "book.bin" cannot be opened
 };
 
-void loadBook(Book& book);                       // reads "book.bin" in the working directory
+// Reads the book file (by default "book.bin" in the working directory); a file that cannot be
+// read leaves the book disabled.
+void loadBook(Book& book, const std::string& path = "book.bin");
 Move probeBook(const Book& book, Position& pos);  // a legal book move for the position, or 0
