@@ -61,6 +61,7 @@ struct UciSession {
     bool pondering = false;       // "go ponder" until "ponderhit"
     GoLimits limits;
     double deadline = HUGE_VAL;   // when the search is stopped, unless it waits for "stop"
+    double started = 0;           // when the search began
     std::atomic<bool> finished{false};
     DeepeningResult result{0, NO_MOVE};
 };
@@ -122,6 +123,11 @@ void finishSearch(UciSession& s) {
     s.searching = false;
     s.pondering = false;
     s.engine.search.nodeLimit = UINT64_MAX;
+    const unsigned long long nodes = s.engine.search.nodeCount;
+    const long long ms = static_cast<long long>((nowSeconds() - s.started) * 1000);
+    printLine("info nodes " + std::to_string(nodes) + " nps " +
+              std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +
+              std::to_string(ms));
     printBestMove(s);
     clearKillers(s.engine.search.killerMoves);
 }
@@ -158,6 +164,7 @@ void startSearch(UciSession& s) {
     s.finished = false;
     s.result = {0, NO_MOVE};
     s.searching = true;
+    s.started = nowSeconds();
     const Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
     runInBackground(engine.search, [&s, plan] {
         s.result = deepen(s.engine.search, s.engine.pos, plan, nowSeconds());
