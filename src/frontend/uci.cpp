@@ -60,6 +60,7 @@ struct UciSession {
     bool searching = false;
     bool pondering = false;       // "go ponder" until "ponderhit"
     GoLimits limits;
+    int side = WHITE;             // the side to move when the search began: its clock counts
     double deadline = HUGE_VAL;   // when the search is stopped, unless it waits for "stop"
     double started = 0;           // when the search began
     std::atomic<bool> finished{false};
@@ -141,7 +142,7 @@ bool searchIsOver(const UciSession& s) {
 double plannedSeconds(UciSession& s) {
     const GoLimits& g = s.limits;
     if (g.moveTime != NOT_GIVEN) return g.moveTime / 1000;
-    const int side = s.engine.pos.moving_side;
+    const int side = s.side;  // the board belongs to the search while it runs
     if (g.time[side] == NOT_GIVEN) return HUGE_VAL;
     const double r = std::max(0.0, (g.time[side] - s.moveOverhead) / 1000);
     Clock c{};
@@ -159,6 +160,7 @@ void setDeadline(UciSession& s) { s.deadline = nowSeconds() + plannedSeconds(s);
 void startSearch(UciSession& s) {
     Engine& engine = s.engine;
     ++engine.movesOutOfBook;
+    s.side = engine.pos.moving_side;
     setDeadline(s);
     engine.search.nodeLimit = s.limits.nodes;
     s.finished = false;
