@@ -62,14 +62,14 @@ TEST(Input, QuitAndEndOfInputEndTheEngineWhileItThinksAtOnce) {
 TEST(Input, ClocksAndLimitsAreHeldToTheirRange) {
     const struct {
         std::vector<std::string> control;
-        std::string allocation;
+        double allocation;  // seconds, as the clock has run a little since "go"
     } cases[] = {
-        {{"st 99999999999999999999"}, "Time allocated: 1e+06"},
-        {{"level 0 0 99999999999"}, "Time allocated: 1e+06"},
-        {{"level 0 5 0", "time 99999999999"}, "Time allocated: 79999.8"},  // 1000000 s / 25, near-book bonus
-        {{"level -1 5 0"}, "Time allocated: 19.8"},  // sudden death, not a control of -1 moves
-        {{"level 0 0:10 0.1"}, "Time allocated: 0.333333"},  // the increment in full
-        {{"level 0 0:10 1"}, "Time allocated: 2.13333"},     // an integer increment as always
+        {{"st 99999999999999999999"}, 999999.9},
+        {{"level 0 0 99999999999"}, 999999.9},
+        {{"level 0 5 0", "time 99999999999"}, 79999.8},  // 1000000 s / 25, near-book bonus
+        {{"level -1 5 0"}, 19.8},                        // sudden death, not a control of -1 moves
+        {{"level 0 0:10 0.1"}, 0.333333},                // the increment in full
+        {{"level 0 0:10 1"}, 2.13333},                   // an integer increment as always
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control.front());
@@ -79,7 +79,9 @@ TEST(Input, ClocksAndLimitsAreHeldToTheirRange) {
         sendLine(engine, "go");
         const std::vector<std::string> lines = readUntil(engine, "Time allocated: ", true);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.allocation);
+        const std::string prefix = "Time allocated: ";
+        ASSERT_EQ(lines.back().rfind(prefix, 0), 0u);
+        EXPECT_NEAR(std::stod(lines.back().substr(prefix.size())), c.allocation, c.allocation * 0.001) << lines.back();
         sendLine(engine, "quit");
         EXPECT_EQ(finishEngine(engine, std::chrono::seconds(5)), 0);
     }
