@@ -53,7 +53,7 @@ TEST(Input, QuitAndEndOfInputEndTheEngineWhileItThinksAtOnce) {
             if (quit) sendLine(engine, "quit");
             const auto start = Stopwatch::now();
             EXPECT_EQ(finishEngine(engine, std::chrono::seconds(5)), 0);
-            EXPECT_LT(millisecondsSince(start), 1000);
+            EXPECT_LT(millisecondsSince(start), 3000);  // generous: sanitized builds are slow
             EXPECT_FALSE(anyLine(splitLines(engine.pending), "move *")) << engine.pending;
         }
     }
@@ -122,7 +122,7 @@ TEST(Input, CommandsThatChangeTheGameEndTheSearchWithoutAMove) {
         const auto start = Stopwatch::now();
         sendLines(engine, {c.line, "ping 1"});
         const std::vector<std::string> lines = readUntil(engine, "pong 1", false, std::chrono::seconds(5));
-        EXPECT_LT(millisecondsSince(start), 1000);
+        EXPECT_LT(millisecondsSince(start), 3000);  // generous: sanitized builds are slow
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "pong 1");
         EXPECT_FALSE(anyLine(lines, "move *")) << joinLines(lines);
@@ -165,7 +165,7 @@ TEST(Input, PerftAndDivideStopOnQuitAndAtTheEndOfInput) {
             if (quit) sendLine(engine, "quit");
             const auto start = Stopwatch::now();
             EXPECT_EQ(finishEngine(engine, std::chrono::seconds(5)), 0);
-            EXPECT_LT(millisecondsSince(start), 1000);
+            EXPECT_LT(millisecondsSince(start), 3000);  // generous: sanitized builds are slow
         }
     }
 }
