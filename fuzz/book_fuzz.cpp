@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Position pos;
     writeWorkFile("book.bin", asText(data, size));
     Book book;
-    loadBook(book);
+    loadBook(book, bookFileName);
     std::srand(1);  // the same choices for the same input
 
     setInitialPosition(pos);

@@ -3,8 +3,10 @@
 // line the board's layers, mailbox and key must agree.
 //
 // Kept out, as no fault of the engine: "quit" (it ends the process), "bench" and perft or
-// divide deeper than 3 (seconds of work by design), and "createbook " with anything but a
-// plain file name (it would read any file or device). Searches are kept short by taking the
+// divide deeper than 3 (seconds of work by design), "createbook " with anything but a
+// plain file name (it would read any file or device), and "memory " beyond 64 megabytes (more
+// than the fuzzer lets one allocation take). The settings from the interface are on, so that
+// "option ", "memory " and "cores " reach their handlers. Searches are kept short by taking the
 // time off both clocks before each line: the clocks keep their modes and move counts, so the
 // time allocation still meets whatever controls the lines set up.
 #include <algorithm>
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr int DEEPEST_PERFT = 3;
+constexpr int LARGEST_MEMORY = 64;
 constexpr double CLOCK_SECONDS = 0.01;
 // Read by the dispatch once the input is used up: force mode, so that no engine move and no
 // pondering step reads past the end.
@@ -46,6 +49,7 @@ bool keptOut(std::string_view line) {
     if (startsWith("perft ", line)) return readLenientInt(line.substr(6)) > DEEPEST_PERFT;
     if (startsWith("divide ", line)) return readLenientInt(line.substr(7)) > DEEPEST_PERFT;
     if (startsWith("createbook ", line)) return !plainFileName(line.substr(11));
+    if (startsWith("memory ", line)) return readLenientInt(line.substr(7)) > LARGEST_MEMORY;
     return false;
 }
 
@@ -61,6 +65,7 @@ std::unique_ptr<Engine> freshEngine() {
     Settings settings;
     settings.values[HASH_SIZE] = 1;
     settings.values[PAWN_HASH_SIZE] = 1;
+    settings.values[GUI_OPTIONS] = 1;
     std::remove("book.bin");
     auto engine = std::make_unique<Engine>(settings);
     initialiseEngine(*engine);

@@ -82,7 +82,7 @@ void loadBook(Book& book, const std::string& path) {
     std::error_code error;
     std::FILE* file = std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (file == nullptr) {
-        printLine("WARNING: cannot open " + path + ". Running without a book.");
+        printLine("WARNING: cannot open book.bin. Running without a book.");
         book.bookEnabled = false;
         return;
     }

@@ -25,10 +25,12 @@ struct BookEntry {
 struct Book {
     std::vector<BookEntry> entries;   // sorted by key after loading
     std::vector<BookMove> bookMoves;  // the moves of every entry, each entry's together
-    bool bookEnabled = true;          // cleared when "book.bin" cannot be opened
+    bool bookEnabled = true;          // cleared when the book file cannot be opened
 };
 
-// Reads the book file (by default "book.bin" in the working directory); a file that cannot be
-// read leaves the book disabled.
-void loadBook(Book& book, const std::string& path = "book.bin");
+inline const std::string bookFileName = "book.bin";  // the book in the working directory
+
+// Reads the book file at path (the caller decides where the book is); its warnings name it
+// book.bin wherever it lies.
+void loadBook(Book& book, const std::string& path);
 Move probeBook(const Book& book, Position& pos);  // a legal book move for the position, or 0

@@ -85,6 +85,16 @@ void allocatePawnHash(PawnTable& pawns, std::uint32_t count) {
     for (std::uint32_t i = 0; i < pawns.count; ++i) pawns.entries[i] = {~std::uint64_t{0}, 0};
 }
 
+bool tryAllocatePawnHash(PawnTable& pawns, std::uint32_t count) {
+    auto* entries = count == 0 ? nullptr : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count));
+    if (entries == nullptr) return false;
+    pawns.entries.reset(entries);
+    pawns.count = count;
+    pawns.mask = (count & (count - 1)) == 0 ? count - 1 : 0;
+    for (std::uint32_t i = 0; i < count; ++i) entries[i] = {~std::uint64_t{0}, 0};
+    return true;
+}
+
 void clearPawnHashKeys(PawnTable& pawns) {
     for (std::uint32_t i = 0; i < pawns.count; ++i) pawns.entries[i].key = 0;
 }

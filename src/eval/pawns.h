@@ -48,6 +48,9 @@ constexpr SquareTable fromDisplay(const SquareTable& shown) {
 void initPawnSets();                     // the sets above; run by initEval
 // Gives the table that many entries (a new allocation only when the count changes), keys all-ones.
 void allocatePawnHash(PawnTable& pawns, std::uint32_t entries);
+// allocatePawnHash that reports a failure instead of ending the process: false, with the table
+// left as it was, when the memory cannot be had. The old entries are held until the new ones exist.
+bool tryAllocatePawnHash(PawnTable& pawns, std::uint32_t entries);
 void clearPawnHashKeys(PawnTable& pawns);  // every key to 0 ("new", "bench")
 std::uint64_t pawnKey(const Position& pos, int phase);
 int pawnStructure(const Position& pos, PawnTable& pawns, int phase);  // White-minus-Black pawn score, cached

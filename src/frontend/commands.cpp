@@ -32,7 +32,7 @@ constexpr WhileBusy STOPS = WhileBusy::STOPS;
 constexpr WhileBusy AT_ONCE = WhileBusy::AT_ONCE;
 
 // Every line is tested against every entry, in this order; all that match run.
-constexpr std::array<Command, 36> commandTable{{
+constexpr std::array<Command, 39> commandTable{{
     {"xboard", P, false, false, handleXboard},
     {"protover ", P, false, false, handleProtover},
     {"ics", P, false, false, handleIcs},
@@ -69,6 +69,10 @@ constexpr std::array<Command, 36> commandTable{{
     {"tmp", P, true, true, handleTmp},
     {"analyze", P, true, false, handleAnalyze, STOPS},
     {"exit", P, false, false, handleExit, STOPS},
+    // Settings from the interface (with gui_options on); they stop an analysis themselves.
+    {"option ", P, false, false, handleOption},
+    {"memory ", P, false, false, handleMemory},
+    {"cores ", P, false, false, handleCores},
 }};
 
 bool matches(const Command& command, std::string_view line) {

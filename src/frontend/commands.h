@@ -1,4 +1,4 @@
-// The command loop: the 36-entry command table and its dispatch.
+// The command loop: the command table and its dispatch.
 #pragma once
 
 #include <string>

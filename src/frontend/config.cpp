@@ -11,6 +11,7 @@
 
 #include "board/fen.h"
 #include "board/output.h"
+#include "frontend/files.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool consideredLine(const char* line) {
 // Values the engine cannot work with are refused at start-up: table sizes beyond what their
 // entry counts hold, and the settings whose table entry gives bounds for other reasons.
 int checkedValue(const Setting& setting, int n) {
-    if (n >= setting.minimum && n <= setting.maximum) return n;
+    if (withinBounds(setting, n)) return n;
     std::fflush(stdout);
     const std::string key(setting.key);
     if (setting.maximum == NO_MOST)
@@ -44,8 +45,8 @@ int checkedValue(const Setting& setting, int n) {
 
 // Stores one setting and prints its message.
 void applySetting(Settings& settings, const Setting& setting, int n) {
-    const int value = storedValue(setting, checkedValue(setting, n));
-    settings.values[&setting - settingTable.data()] = value;
+    storeSetting(settings, setting, checkedValue(setting, n));
+    const int value = settings[settingId(setting)];
     if (setting.kind == SettingKind::ON_OFF)
         printLine(value ? setting.message : setting.offMessage);
     else
@@ -57,9 +58,9 @@ void applySetting(Settings& settings, const Setting& setting, int n) {
 void readConfig(Settings& settings) {
     // A directory, a device or a pipe under the name is no settings file: /dev/zero would never
     // end, and opening a pipe waits for a writer.
+    const std::string path = findConfigFile(currentFilePlaces(), configFileName);
     std::error_code error;
-    std::FILE* file =
-        std::filesystem::is_regular_file(configFileName, error) ? std::fopen(configFileName.c_str(), "r") : nullptr;
+    std::FILE* file = std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "r") : nullptr;
     if (!file) {
         printLine("WARNING: no config file found. Running with default settings.");
         return;

@@ -1,6 +1,7 @@
 #include "frontend/protocol.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "board/fen.h"
@@ -13,6 +14,7 @@
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "frontend/engineturn.h"
+#include "frontend/files.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -75,6 +77,42 @@ void opponentMove(Engine& engine, const CommandLine& command) {
     if (engine.playing) replyToOpponentMove(engine);
 }
 
+void refuse(const char* reason, const CommandLine& command) {
+    printLine("Error (" + std::string(reason) + "): " + std::string(command.line));
+}
+
+// Runs a change of the settings or the tables while no search reads them: a running analysis
+// is stopped first and resumed on the changed engine.
+template <typename Change>
+void betweenSearches(Engine& engine, Change change) {
+    const bool resume = engine.analyzeMode && backgroundSearchRunning(engine.search);
+    stopBackgroundSearch(engine.search);
+    change();
+    if (resume) startAnalysis(engine);
+}
+
+// A value the interface sets: within the setting's bounds, or refused with nothing changed.
+void setFromInterface(Engine& engine, const Setting& setting, int value, const CommandLine& command) {
+    if (!withinBounds(setting, value)) return refuse("value out of range", command);
+    betweenSearches(engine, [&] { changeSetting(engine, setting, value); });
+}
+
+// The features that let the interface size the tables, set the cores and the user settings.
+std::string optionFeatures(const Settings& settings) {
+    std::string line = "feature memory=1 smp=1";
+    for (const Setting& setting : settingTable) {
+        if (!isUserSetting(setting)) continue;
+        const std::string value = std::to_string(givenValue(setting, settings[settingId(setting)]));
+        const bool check = setting.kind == SettingKind::SWITCH || setting.kind == SettingKind::ON_OFF;
+        line += " option=\"" + std::string(setting.key) +
+                (check ? " -check " + value
+                       : " -spin " + value + " " + std::to_string(setting.minimum) + " " +
+                             std::to_string(setting.maximum)) +
+                "\"";
+    }
+    return line;
+}
+
 }  // namespace
 
 void initProcessTables() {
@@ -85,9 +123,8 @@ void initProcessTables() {
 void engineInit(Engine& engine) {
     initProcessTables();
     ttAllocate(engine.tt, engine.settings[HASH_SIZE]);
-    loadBook(engine.book);
-    allocatePawnHash(engine.search.pawns,
-                     static_cast<std::uint32_t>(engine.settings[PAWN_HASH_SIZE]) * PAWN_ENTRIES_PER_MEGABYTE);
+    loadBook(engine.book, findBookFile(currentFilePlaces(), bookFileName));
+    allocatePawnHash(engine.search.pawns, pawnEntriesFor(engine.settings[PAWN_HASH_SIZE]));
 }
 
 void startAnalysis(Engine& engine) { startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, false}); }
@@ -157,6 +194,7 @@ void handleXboard(Engine& engine, const CommandLine&) {
 void handleProtover(Engine& engine, const CommandLine& command) {
     if (command.rest.empty() || command.rest[0] <= '1') return;
     printLine("feature myname=\"" + engineName + " " + engineVersion + " 64-bit\"" + featureString);
+    if (engine.settings[GUI_OPTIONS]) printLine(optionFeatures(engine.settings));
     if (engine.initPending) initialiseEngine(engine);
     printLine("feature done=1");
 }
@@ -277,4 +315,30 @@ void handleAnalyze(Engine& engine, const CommandLine&) {
 void handleExit(Engine& engine, const CommandLine&) {
     stopBackgroundSearch(engine.search);
     engine.analyzeMode = false;
+}
+
+void handleOption(Engine& engine, const CommandLine& command) {
+    if (!engine.settings[GUI_OPTIONS]) return;
+    const std::size_t equals = command.rest.find('=');
+    const Setting* setting = findSetting(command.rest.substr(0, equals));
+    if (setting == nullptr || !isUserSetting(*setting)) return refuse("unknown option", command);
+    if (equals == std::string_view::npos) return refuse("missing value", command);
+    setFromInterface(engine, *setting, readLenientInt(command.rest.substr(equals + 1)), command);
+}
+
+void handleMemory(Engine& engine, const CommandLine& command) {
+    if (!engine.settings[GUI_OPTIONS]) return;
+    const std::optional<TableSizes> sizes = tableSizesWithin(engine.settings, readLenientInt(command.rest));
+    if (!sizes) return refuse("value out of range", command);
+    if (engine.initPending) initialiseEngine(engine);  // else the initialisation would size them again
+    bool resized = false;
+    betweenSearches(engine, [&] { resized = resizeTables(engine, *sizes); });
+    if (!resized) refuse("not enough memory", command);
+}
+
+void handleCores(Engine& engine, const CommandLine& command) {
+    if (!engine.settings[GUI_OPTIONS]) return;
+    // Without a setting for the search threads there is nothing to store.
+    if (const Setting* threads = findSetting(coresSettingKey))
+        setFromInterface(engine, *threads, readLenientInt(command.rest), command);
 }

@@ -44,3 +44,8 @@ void handleCreatebook(Engine& engine, const CommandLine& command);
 void handleRating(Engine& engine, const CommandLine& command);
 void handleAnalyze(Engine& engine, const CommandLine& command);
 void handleExit(Engine& engine, const CommandLine& command);
+// With gui_options on: a user setting, the tables within N megabytes, the search threads (where
+// the settings have them); a refused value is answered on one line and changes nothing.
+void handleOption(Engine& engine, const CommandLine& command);
+void handleMemory(Engine& engine, const CommandLine& command);
+void handleCores(Engine& engine, const CommandLine& command);

@@ -1,9 +1,11 @@
 // The settings of the configuration file as one table: key, default, bounds and meaning of
-// each. Every reader of settings (the configuration file today) fills a Settings record from it.
+// each. Every reader of settings (the configuration file, the interface's "option") fills a
+// Settings record from it.
 #pragma once
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 enum SettingId {
@@ -20,6 +22,7 @@ enum SettingId {
     OUT_OF_BOOK_MOVES,
     FAIL_LOW_THRESHOLD,
     EASY_MOVE_DELTA,
+    GUI_OPTIONS,
     SETTING_COUNT
 };
 
@@ -46,6 +49,9 @@ struct Setting {
 constexpr int MAX_HASH_SIZE = 98303;       // megabytes of 24-byte transposition entries
 constexpr int MAX_PAWN_HASH_SIZE = 65535;  // megabytes of 65536 pawn entries each
 constexpr unsigned PAWN_ENTRIES_PER_MEGABYTE = 65536;
+constexpr std::uint32_t pawnEntriesFor(int megabytes) {
+    return static_cast<std::uint32_t>(megabytes) * PAWN_ENTRIES_PER_MEGABYTE;
+}
 
 constexpr int NO_LEAST = INT_MIN;
 constexpr int NO_MOST = INT_MAX;
@@ -80,6 +86,8 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "score drop that extends the search time"},
     {"easy_move_delta", 200, NO_LEAST, NO_MOST, SettingKind::NUMBER, "easy_move_delta set to %d.", nullptr,
      "lead over every other move that makes a move easy"},
+    {"gui_options", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "gui options set to %d.", nullptr,
+     "the handshake offers the interface memory, cores and the user settings as options"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.
@@ -90,6 +98,11 @@ constexpr int storedValue(const Setting& setting, int value) {
         case SettingKind::ON_OFF: return value != 0;
         default: return value;
     }
+}
+
+// The value as the file or the interface gives it, of a stored one: resign 950 is stored as -950.
+constexpr int givenValue(const Setting& setting, int stored) {
+    return setting.kind == SettingKind::NEGATED && stored != INT_MIN ? -stored : stored;
 }
 
 // The values of every setting, by SettingId.
@@ -104,3 +117,14 @@ struct Settings {
 };
 
 const Setting* findSetting(std::string_view key);  // the table's entry of that key, or null
+SettingId settingId(const Setting& setting);       // the id of a row of the table
+bool withinBounds(const Setting& setting, int value);  // inside [minimum, maximum]
+// Stores the value as the setting keeps it (storedValue).
+void storeSetting(Settings& settings, const Setting& setting, int value);
+
+// The setting that "cores" sets, where the table has it.
+inline constexpr std::string_view coresSettingKey = "threads";
+// A setting the interface may offer as an option. Not those only the start-up or the file
+// reading uses, not those the protocol sets with commands of its own ("hard" and "easy" for
+// ponder, "memory" for the table sizes, "cores"), and not resign_depth, which nothing reads.
+bool isUserSetting(const Setting& setting);

@@ -68,3 +68,18 @@ struct Engine {
     std::optional<double> heldOwnTime, heldOpponentTime;
     GameStart currentGameStart, endedGameStart;  // the ended game's history starts at entry 0
 };
+
+// Stores a setting's new value where the engine and its search read it. No search may run.
+void changeSetting(Engine& engine, const Setting& setting, int value);
+
+// Megabytes of the two hash tables.
+struct TableSizes {
+    int transposition;
+    int pawn;
+};
+// The sizes of both tables within that many megabytes in all: the pawn table keeps its set size
+// up to an eighth of the whole, the transposition table takes the rest. Nothing below 2 MB.
+std::optional<TableSizes> tableSizesWithin(const Settings& settings, int megabytes);
+// Gives both tables those sizes (zeroed); false, with both kept as they were, when the memory
+// cannot be had. No search may run.
+bool resizeTables(Engine& engine, TableSizes sizes);

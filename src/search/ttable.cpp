@@ -44,6 +44,15 @@ void ttAllocate(TranspositionTable& tt, int megabytes) {
     engineAssert(tt.entries != nullptr, "TTable != NULL", "ttable", 55);
 }
 
+bool ttTryAllocate(TranspositionTable& tt, int megabytes) {
+    const std::uint32_t count = ttEntriesFor(megabytes);
+    TTEntry* entries = count == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(count, sizeof(TTEntry)));
+    if (entries == nullptr) return false;
+    tt.entries.reset(entries);
+    tt.count = count;
+    return true;
+}
+
 void ttClear(TranspositionTable& tt) {
     if (tt.entries == nullptr) return;  // nothing allocated yet (initialisation delayed)
     std::memset(static_cast<void*>(tt.entries.get()), 0, static_cast<std::size_t>(tt.count) * sizeof(TTEntry));

@@ -31,6 +31,9 @@ struct TranspositionTable {
 
 std::uint32_t ttEntriesFor(int megabytes);                  // entries of a table of that size
 void ttAllocate(TranspositionTable& tt, int megabytes);     // that many megabytes, zeroed
+// ttAllocate that reports a failure instead of ending the process: false, with the table left as
+// it was, when the memory cannot be had. The old entries are held until the new ones exist.
+bool ttTryAllocate(TranspositionTable& tt, int megabytes);
 void ttClear(TranspositionTable& tt);                       // every entry zeroed
 // Score or TT_NO_SCORE for the position of that key; move gets its stored move or 0.
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);

@@ -17,7 +17,7 @@ protected:
     std::string load(const std::string& bytes) {
         writeFile("book.bin", bytes);
         testing::internal::CaptureStdout();
-        loadBook(book);
+        loadBook(book, bookFileName);
         return testing::internal::GetCapturedStdout();
     }
     // The value rand() gives after a probe, against the one after n plain draws from the same seed.
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(BookLookup, MissingFileWarnsAndDisablesTheBook) {
     testing::internal::CaptureStdout();
-    loadBook(book);
+    loadBook(book, bookFileName);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: cannot open book.bin. Running without a book.\n");
     EXPECT_FALSE(book.bookEnabled);
     EXPECT_EQ(probeBook(book, pos), NO_MOVE);

@@ -158,7 +158,7 @@ TEST_F(CreateBook, RerunsWriteIdenticalFiles) {
 TEST_F(CreateBook, CreatedBookLoadsAndPlays) {
     run(START + "\ne2e4{10}\n#END#\n");
     testing::internal::CaptureStdout();
-    loadBook(book);
+    loadBook(book, bookFileName);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     setInitialPosition(pos);
     EXPECT_EQ(probeBook(book, pos), E2E4);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/session.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -30,10 +31,10 @@ protected:
         fs::current_path(previous);
         fs::remove_all(root);
     }
-    void put(const std::string& path) {
+    void put(const std::string& path, const std::string& contents = "x") {
         const fs::path parent = fs::path(path).parent_path();
         if (!parent.empty()) fs::create_directories(parent);
-        writeFile(path, "x");
+        writeFile(path, contents);
     }
     std::string xdgConfig() const { return root + "/xdg/quillmoor/Quillmoor.cfg"; }
     std::string homeConfig() const { return root + "/home/.config/quillmoor/Quillmoor.cfg"; }
@@ -117,6 +118,50 @@ TEST_F(FileSearch, PlacesComeFromTheEnvironmentAndTheInstallation) {
     EXPECT_EQ(fs::path(set.installedBook).filename(), "book.bin");
     EXPECT_TRUE(fs::path(set.installedBook).is_absolute());
     EXPECT_NE(set.installedBook.find("/games/quillmoor/"), std::string::npos);
+}
+
+// The real engine in an empty working directory, its home and configuration directory given
+// to it as the test's: what it prints at start-up tells which settings file it read.
+class EngineFiles : public FileSearch {
+protected:
+    std::vector<std::string> startupLines(const std::vector<std::string>& environment) {
+        const EngineRun run = runEngineFull("xboard\n", root + "/work", 0, environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return splitLines(run.out);
+    }
+    std::vector<std::string> both() const { return {"XDG_CONFIG_HOME=" + root + "/xdg", "HOME=" + root + "/home"}; }
+};
+
+TEST_F(EngineFiles, TheUsersOwnSettingsAreReadWhereTheWorkingDirectoryHasNone) {
+    put(xdgConfig(), "resign_count = 7\n");
+    put(homeConfig(), "resign_count = 8\n");
+    expectLines(startupLines(both()), {"resign count set to 7.", NO_BOOK, ""});
+    expectLines(startupLines({"XDG_CONFIG_HOME=", "HOME=" + root + "/home"}), {"resign count set to 8.", NO_BOOK, ""});
+    put("Quillmoor.cfg", "resign_count = 9\n");
+    expectLines(startupLines(both()), {"resign count set to 9.", NO_BOOK, ""});
+}
+
+// A rejected line of the user's file ends the engine as one of the working directory's does.
+TEST_F(EngineFiles, TheUsersOwnFileIsJudgedLikeTheLocalOne) {
+    put(xdgConfig(), "hash_size=16\n");
+    const EngineRun run = runEngineFull("xboard\n", root + "/work", 0, both());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error parsing this line in config file: hash_size=16\n");
+}
+
+// Where neither place holds a file, the start-up is the one of a run without any, byte for
+// byte, whatever the environment names.
+TEST_F(EngineFiles, WithoutAnyFileTheWarningsStayAsTheyAre) {
+    const std::vector<std::vector<std::string>> environments = {
+        both(), {"XDG_CONFIG_HOME=", "HOME="}, {"XDG_CONFIG_HOME=relative", "HOME=" + root + "/home"}};
+    fs::create_directories(xdgConfig());  // a directory of that name is no settings file
+    for (const auto& environment : environments) {
+        const EngineRun run = runEngineFull("xboard\nprotover 2\n", root + "/work", 0, environment);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, NO_CONFIG + "\n" + NO_BOOK + "\n\n" + FEATURE_LINE + "\nfeature done=1\n");
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 }  // namespace

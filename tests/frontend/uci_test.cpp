@@ -122,7 +122,7 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
         {{"setoption name Threads value 4"}, {"info string unknown option: Threads"}},
         {{"setoption Hash 8"}, {"info string setoption needs a name: Hash 8"}},
         {{"setoption name BookFile value missing.bin"},
-         {"info string WARNING: cannot open missing.bin. Running without a book."}},
+         {"info string WARNING: cannot open book.bin. Running without a book."}},
         {{"position somewhere"}, {"info string position needs startpos or fen: somewhere"}},
         {{"uci"}, {HANDSHAKE[0], HANDSHAKE[1], "option name Hash type spin default 8 min 1 max 98303",
                    "option name Ponder type check default false", "option name OwnBook type check default false",

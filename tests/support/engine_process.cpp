@@ -28,6 +28,20 @@ std::optional<std::string> takeLine(std::string& pending) {
     return line;
 }
 
+// This process's environment with XDG_CONFIG_HOME set to dir and then the given entries set.
+std::vector<std::string> engineEnvironment(const std::string& dir, const std::vector<std::string>& settings) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+    auto set = [&entries](const std::string& setting) {
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        std::erase_if(entries, [&name](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        entries.push_back(setting);
+    };
+    set("XDG_CONFIG_HOME=" + dir);
+    for (const std::string& setting : settings) set(setting);
+    return entries;
+}
+
 }  // namespace
 
 std::string makeTempDir() {
@@ -41,11 +55,17 @@ void writeFile(const std::string& path, const std::string& contents) {
     out << contents;
 }
 
-EngineProcess startEngine(const std::string& workDir, std::size_t memoryLimit) {
+EngineProcess startEngine(const std::string& workDir, std::size_t memoryLimit,
+                          const std::vector<std::string>& environment) {
     const std::string dir = workDir.empty() ? makeTempDir() : workDir;
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
     signal(SIGPIPE, SIG_IGN);
+    // Made before the fork: the child of a process with threads may only call what is safe there.
+    const std::vector<std::string> childEntries = engineEnvironment(dir, environment);
+    std::vector<char*> childEnvironment;
+    for (const std::string& entry : childEntries) childEnvironment.push_back(const_cast<char*>(entry.c_str()));
+    childEnvironment.push_back(nullptr);
     const int pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -56,7 +76,7 @@ EngineProcess startEngine(const std::string& workDir, std::size_t memoryLimit) {
         if (chdir(dir.c_str()) != 0) _exit(127);
         const rlimit limit{memoryLimit, memoryLimit};
         if (memoryLimit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-        execl(QUILLMOOR_BINARY, QUILLMOOR_BINARY, static_cast<char*>(nullptr));
+        execle(QUILLMOOR_BINARY, QUILLMOOR_BINARY, static_cast<char*>(nullptr), childEnvironment.data());
         _exit(127);
     }
     close(in[0]);
@@ -164,8 +184,9 @@ std::string runEngine(const std::string& input, const std::string& workDir, int*
     return engine.pending;
 }
 
-EngineRun runEngineFull(const std::string& input, const std::string& workDir, std::size_t memoryLimit) {
-    EngineProcess engine = startEngine(workDir, memoryLimit);
+EngineRun runEngineFull(const std::string& input, const std::string& workDir, std::size_t memoryLimit,
+                        const std::vector<std::string>& environment) {
+    EngineProcess engine = startEngine(workDir, memoryLimit, environment);
     sendLine(engine, input.empty() || input.back() != '\n' ? input : input.substr(0, input.size() - 1));
     EngineRun run;
     run.status = finishEngine(engine);

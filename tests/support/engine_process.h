@@ -17,8 +17,11 @@ struct EngineProcess {
 };
 
 // Starts build/quillmoor in workDir (a fresh temporary directory when empty); a memoryLimit
-// other than 0 caps its address space at that many bytes, as "ulimit -v" does.
-EngineProcess startEngine(const std::string& workDir = "", std::size_t memoryLimit = 0);
+// other than 0 caps its address space at that many bytes, as "ulimit -v" does. The engine's
+// XDG_CONFIG_HOME is its working directory, so that no user's own settings reach a test;
+// environment entries ("NAME=VALUE") are set for it after that.
+EngineProcess startEngine(const std::string& workDir = "", std::size_t memoryLimit = 0,
+                          const std::vector<std::string>& environment = {});
 // A sanitized engine reserves terabytes of shadow memory: address-space limits cannot be tried on it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool SANITIZED_ENGINE = true;
@@ -51,8 +54,9 @@ struct EngineRun {
     int status = -1;
 };
 // Runs the engine once in workDir (a fresh temporary directory when empty) with the given input,
-// its address space capped at memoryLimit bytes when that is not 0.
-EngineRun runEngineFull(const std::string& input, const std::string& workDir = "", std::size_t memoryLimit = 0);
+// its address space capped at memoryLimit bytes when that is not 0, in that environment.
+EngineRun runEngineFull(const std::string& input, const std::string& workDir = "", std::size_t memoryLimit = 0,
+                        const std::vector<std::string>& environment = {});
 // The text cut at its newlines; a last line without one counts too.
 std::vector<std::string> splitLines(const std::string& text);
 // A fresh directory holding a Quillmoor.cfg with these contents (none when empty).

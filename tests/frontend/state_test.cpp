@@ -1,0 +1,49 @@
+#include "frontend/state.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "eval/pawns.h"
+
+namespace {
+
+TEST(TableSizes, WithinTheWholeThePawnTableKeepsItsSizeUpToAnEighth) {
+    Settings settings;  // pawn_hash_size 8
+    const struct {
+        int megabytes, transposition, pawn;
+    } cases[] = {
+        {2, 1, 1}, {15, 14, 1}, {16, 14, 2}, {64, 56, 8}, {1000, 992, 8}, {INT_MAX, MAX_HASH_SIZE, 8},
+    };
+    for (const auto& c : cases) {
+        const auto sizes = tableSizesWithin(settings, c.megabytes);
+        ASSERT_TRUE(sizes) << c.megabytes;
+        EXPECT_EQ(sizes->transposition, c.transposition) << c.megabytes;
+        EXPECT_EQ(sizes->pawn, c.pawn) << c.megabytes;
+    }
+    for (int tooSmall : {1, 0, -64, INT_MIN}) EXPECT_FALSE(tableSizesWithin(settings, tooSmall)) << tooSmall;
+
+    settings.values[PAWN_HASH_SIZE] = 1;
+    EXPECT_EQ(tableSizesWithin(settings, 64)->pawn, 1);
+}
+
+TEST(TableSizes, ResizingGivesBothTablesTheirSizesAndKeepsATableWhoseSizeStays) {
+    Engine engine{Settings{}};
+    ttAllocate(engine.tt, 16);
+    allocatePawnHash(engine.search.pawns, pawnEntriesFor(8));
+    ttStore(engine.tt, 12345, 3, EXACT, 10, 0x1234);
+    ASSERT_NE(ttBestMove(engine.tt, 12345), 0u);
+
+    ASSERT_TRUE(resizeTables(engine, {16, 2}));
+    EXPECT_EQ(engine.tt.count, ttEntriesFor(16));
+    EXPECT_NE(ttBestMove(engine.tt, 12345), 0u);  // the same size: the same table
+    EXPECT_EQ(engine.search.pawns.count, pawnEntriesFor(2));
+
+    ASSERT_TRUE(resizeTables(engine, {56, 8}));
+    EXPECT_EQ(engine.tt.count, ttEntriesFor(56));
+    EXPECT_EQ(ttBestMove(engine.tt, 12345), 0u);  // a new table, empty
+    EXPECT_EQ(engine.search.pawns.count, pawnEntriesFor(8));
+    EXPECT_EQ(&engine.search.tt, &engine.tt);
+}
+
+}  // namespace
