@@ -282,6 +282,17 @@ TEST(Uci, PonderingEndsWithPonderhitOrStop) {
     EXPECT_LT(took, 1000);
     EXPECT_TRUE(fits("bestmove *", hit.back()));
 
+    // after "ponderhit" the clock of the side that was to move counts, not the side the search
+    // has on its board at that moment
+    for (int i = 0; i < 4; ++i) {
+        sendLines(engine, {"position startpos moves e2e4 e7e5", "go ponder wtime 1000 btime 600000"});
+        readUntil(engine, "info depth 6", true);
+        const auto hitAt = Stopwatch::now();
+        const std::vector<std::string> fast = search(engine, {"ponderhit"});
+        EXPECT_LT(millisecondsSince(hitAt), 1000);
+        EXPECT_TRUE(fits("bestmove *", fast.back()));
+    }
+
     sendLines(engine, {"position startpos moves d2d4", "go ponder wtime 60000 btime 60000"});
     readUntil(engine, "info depth 3", true);
     const std::vector<std::string> stopped = search(engine, {"stop"});
