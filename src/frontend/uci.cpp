@@ -283,13 +283,15 @@ std::optional<bool> readCheck(std::string_view value) {
     return std::nullopt;
 }
 
+// A whole number within the bounds; the lenient reader holds longer ones at the int range.
 std::optional<int> readSpin(std::string_view value, int least, int most) {
-    if (value.empty() || value.size() > 12) return std::nullopt;
-    for (std::size_t i = value[0] == '-' ? 1 : 0; i < value.size(); ++i)
+    const std::size_t digitsFrom = !value.empty() && value[0] == '-' ? 1 : 0;
+    if (value.size() == digitsFrom) return std::nullopt;
+    for (std::size_t i = digitsFrom; i < value.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
-    const long long number = readLenientInt(value);
-    if (value.size() > 10 || number < least || number > most) return std::nullopt;
-    return static_cast<int>(number);
+    const int number = readLenientInt(value);
+    if (number < least || number > most) return std::nullopt;
+    return number;
 }
 
 bool setSetting(UciSession& s, SettingId id, std::optional<int> value) {
