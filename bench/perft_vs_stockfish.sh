@@ -6,6 +6,8 @@
 #
 # Quillmoor is timed through its "perft 6" command when the engine has it, otherwise through
 # the perft_bench program of the same build dir. Both timings include the program's start-up.
+# Each count is found by a grep that reads the whole output (no -q): a reader that leaves early
+# would kill the program with SIGPIPE, and pipefail would count that run as a wrong count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -14,13 +16,13 @@ stockfish=${STOCKFISH:-/usr/games/stockfish}
 [ -x "$stockfish" ] || { echo "stockfish not found at $stockfish (apt-get install stockfish)" >&2; exit 1; }
 
 # The engine's own command if it answers "perft 1" with the count of 20.
-if printf 'perft 1\nquit\n' | "$build/quillmoor" 2>/dev/null | grep -q '^20 time: '; then
-    quillmoor() { printf 'perft 6\nquit\n' | "$build/quillmoor" | grep -q '^119060324 time: '; }
+if printf 'perft 1\nquit\n' | "$build/quillmoor" 2>/dev/null | grep '^20 time: ' > /dev/null; then
+    quillmoor() { printf 'perft 6\nquit\n' | "$build/quillmoor" | grep '^119060324 time: ' > /dev/null; }
     how="$build/quillmoor: perft 6"
 elif [ -x "$build/perft_bench" ]; then
     quillmoor() {
         "$build/perft_bench" --benchmark_filter='BM_PerftInitial/6$' --benchmark_min_time=0.01 2>/dev/null |
-            grep -q 'nodes=119.06M'
+            grep 'nodes=119.06M' > /dev/null
     }
     how="$build/perft_bench: perft(6)"
 else
@@ -28,7 +30,7 @@ else
     exit 1
 fi
 stockfish_perft() {
-    printf 'position startpos\ngo perft 6\nquit\n' | "$stockfish" | grep -q '^Nodes searched: 119060324'
+    printf 'position startpos\ngo perft 6\nquit\n' | "$stockfish" | grep '^Nodes searched: 119060324' > /dev/null
 }
 
 # Wall time of one call in seconds; fails if the command's count was wrong.

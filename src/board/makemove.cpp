@@ -58,7 +58,57 @@ inline void toggleAll(Layers& board_desc, SquareMasks m) {
     board_desc[All45L_idx] ^= m.r45L;
 }
 
+// The square a two-square pawn push passes over, as a bit; 0 for any other move.
+inline Bitboard passedSquare(int piece, Square from, Square to) {
+    if (piece == WP && rankOf(from) == 1 && rankOf(to) == 3) return squareBit(to - 8);
+    if (piece == BP && rankOf(from) == 6 && rankOf(to) == 4) return squareBit(to + 8);
+    return 0;
+}
+
+inline std::uint8_t rightsAfter(const Position& pos, int piece, Square from, Square to) {
+    return pos.castle_flags & rightsKeptByPiece[piece] & rightsKeptBySquare[from] & rightsKeptBySquare[to];
+}
+
 }  // namespace
+
+std::uint64_t keyAfter(const Position& pos, Move m) {
+    const Square from = moveFrom(m), to = moveTo(m);
+    const int piece = movePiece(m), kind = moveKind(m);
+    const int colourOffset = pos.moving_side == WHITE ? 0 : 6;
+    std::uint64_t key = pos.hash ^ pos.board_desc[EN_PASS_SQUARE] ^ sideKey;
+    switch (kind) {
+    case QUIET:
+        key ^= pieceKeys[piece][from] ^ pieceKeys[piece][to] ^ passedSquare(piece, from, to);
+        break;
+    case PROMOTION:
+        key ^= pieceKeys[piece][from] ^ pieceKeys[movePromotion(m) + colourOffset][to];
+        break;
+    case CAPTURE:
+    case CAPTURE_PROMOTION: {
+        const int captured = pos.mb[to];
+        // a capture on an empty square (a move of another position) changes no piece
+        if (captured >= 12) [[unlikely]] break;
+        const int arriving = kind == CAPTURE ? piece : movePromotion(m) + colourOffset;
+        key ^= pieceKeys[piece][from] ^ pieceKeys[captured][to] ^ pieceKeys[arriving][to];
+        break;
+    }
+    case EN_PASSANT: {
+        const Square taken = pos.moving_side == WHITE ? to - 8 : to + 8;
+        key ^= pieceKeys[piece][from] ^ pieceKeys[piece][to] ^ pieceKeys[pos.moving_side == WHITE ? BP : WP][taken];
+        break;
+    }
+    case QUEEN_CASTLE:
+    case KING_CASTLE: {
+        const Castling& c = castlings[pos.moving_side][kind == KING_CASTLE];
+        key ^= pieceKeys[c.king][c.kingTo] ^ pieceKeys[c.king][c.kingFrom] ^ pieceKeys[c.rook][c.rookFrom] ^
+               pieceKeys[c.rook][c.rookTo];
+        break;
+    }
+    default:
+        break;
+    }
+    return key ^ castleKeys[pos.castle_flags] ^ castleKeys[rightsAfter(pos, piece, from, to)];
+}
 
 void makeMove(Position& pos, Move m) {
     pos.board_desc_stack.push(pos.board_desc);
@@ -67,7 +117,7 @@ void makeMove(Position& pos, Move m) {
     pos.hash_stack.push(pos.hash);
     pos.material_stack.push(pos.material_balance);
 
-    pos.hash ^= pos.board_desc[EN_PASS_SQUARE];
+    pos.hash = keyAfter(pos, m);
     pos.board_desc[EN_PASS_SQUARE] = 0;
 
     const Square from = moveFrom(m), to = moveTo(m);
@@ -84,15 +134,8 @@ void makeMove(Position& pos, Move m) {
         toggleAll(pos.board_desc, masksOf(from) ^ masksOf(to));
         pos.mb[from] = EMPTY;
         pos.mb[to] = std::uint8_t(piece);
-        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[piece][to];
-        // A two-square push records the square it passed over.
-        if (piece == WP && rankOf(from) == 1 && rankOf(to) == 3) {
-            pos.board_desc[EN_PASS_SQUARE] = squareBit(to - 8);
-            pos.hash ^= squareBit(to - 8);
-        } else if (piece == BP && rankOf(from) == 6 && rankOf(to) == 4) {
-            pos.board_desc[EN_PASS_SQUARE] = squareBit(to + 8);
-            pos.hash ^= squareBit(to + 8);
-        }
+        // a two-square push records the square it passed over
+        pos.board_desc[EN_PASS_SQUARE] = passedSquare(piece, from, to);
         break;
     }
     case PROMOTION: {
@@ -103,7 +146,6 @@ void makeMove(Position& pos, Move m) {
         toggleAll(pos.board_desc, masksOf(from) ^ masksOf(to));
         pos.mb[from] = EMPTY;
         pos.mb[to] = std::uint8_t(promoted);
-        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[promoted][to];
         pos.material_balance += pieceValue[promoted] - pieceValue[piece];
         break;
     }
@@ -119,7 +161,6 @@ void makeMove(Position& pos, Move m) {
         toggleAll(pos.board_desc, masksOf(from));
         pos.mb[from] = EMPTY;
         pos.mb[to] = std::uint8_t(piece);
-        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[captured][to] ^ pieceKeys[piece][to];
         pos.material_balance -= pieceValue[captured];
         break;
     }
@@ -135,7 +176,6 @@ void makeMove(Position& pos, Move m) {
         toggleAll(pos.board_desc, masksOf(from));
         pos.mb[from] = EMPTY;
         pos.mb[to] = std::uint8_t(promoted);
-        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[captured][to] ^ pieceKeys[promoted][to];
         pos.material_balance += pieceValue[promoted] - pieceValue[piece] - pieceValue[captured];
         break;
     }
@@ -151,7 +191,6 @@ void makeMove(Position& pos, Move m) {
         pos.mb[from] = EMPTY;
         pos.mb[taken] = EMPTY;
         pos.mb[to] = std::uint8_t(piece);
-        pos.hash ^= pieceKeys[piece][from] ^ pieceKeys[piece][to] ^ pieceKeys[capturedPawn][taken];
         pos.material_balance -= pieceValue[capturedPawn];
         break;
     }
@@ -168,8 +207,6 @@ void makeMove(Position& pos, Move m) {
         pos.mb[c.rookFrom] = EMPTY;
         pos.mb[c.kingTo] = std::uint8_t(c.king);
         pos.mb[c.rookTo] = std::uint8_t(c.rook);
-        pos.hash ^= pieceKeys[c.king][c.kingTo] ^ pieceKeys[c.king][c.kingFrom] ^
-                pieceKeys[c.rook][c.rookFrom] ^ pieceKeys[c.rook][c.rookTo];
         break;
     }
     default:
@@ -177,16 +214,13 @@ void makeMove(Position& pos, Move m) {
     }
 
     if (pos.moving_side == BLACK) ++pos.num_fullmoves;
-    pos.hash ^= sideKey;
 
     pos.halfmove_stack.push(pos.num_halfmoves);
     ++pos.num_halfmoves;
     if ((kind & CAPTURE_FLAG) || piece == WP || piece == BP) pos.num_halfmoves = 0;
 
-    const std::uint8_t old = pos.castle_flags;
-    pos.castle_flags &= rightsKeptByPiece[piece] & rightsKeptBySquare[from] & rightsKeptBySquare[to];
+    pos.castle_flags = rightsAfter(pos, piece, from, to);
     pos.moving_side ^= 1;
-    pos.hash ^= castleKeys[old] ^ castleKeys[pos.castle_flags];
 }
 
 void unmakeMove(Position& pos) {

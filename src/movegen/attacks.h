@@ -56,6 +56,14 @@ inline bool attackedBy(const Layers& layers, Square s, int attacker, int defende
            (bishopAttacks(layers, s) & (layers[base + BISHOP] | layers[base + QUEEN]));
 }
 
+// Whether a piece of colour attacker attacks any of the squares: what the attacker's attack map
+// would tell of them, without building it.
+inline bool anyAttackedBy(const Layers& layers, Bitboard squares, int attacker) {
+    for (; squares; squares &= squares - 1)
+        if (attackedBy(layers, Square(__builtin_ctzll(squares)), attacker, attacker ^ 1)) return true;
+    return false;
+}
+
 bool isAttacked(const Position& pos, Square s);  // a piece of the side not to move attacks s
 bool inCheck(const Position& pos);               // the side to move's king is attacked
 bool moverInCheck(const Position& pos);          // the side that just moved left its king attacked

@@ -36,10 +36,39 @@ static inline bool canCastle(const Position& pos, int right, Square king, Square
            !isAttacked(pos, king) && !isAttacked(pos, pass);
 }
 
-// Appends the moves of the side to move in the fixed order; WithQuiets false leaves only the
-// captures, en passant and queen promotions.
-template <int Side, bool WithQuiets>
-static void generate(const Position& pos, MoveList& list) {
+// Where the generator puts its moves: appended to a list in their order...
+struct ListSink {
+    MoveList& list;
+    void add(Move m) { list.add(m); }
+    void addTargets(Square from, int piece, int kind, Bitboard targets) {
+        for (; targets; targets &= targets - 1) list.add(makeMoveValue(from, __builtin_ctzll(targets), piece, kind));
+    }
+};
+
+// ...or counted, with the test applied only to the moves of the tested squares and to en
+// passant: a set of targets from any other square counts whole.
+struct CountSink {
+    Position& pos;
+    Bitboard tested;
+    MoveTest test;
+    std::uint64_t total = 0;
+    void add(Move m) {
+        total += (squareBit(moveFrom(m)) & tested) || moveKind(m) == EN_PASSANT ? test(pos, m) : 1;
+    }
+    void addTargets(Square from, int piece, int kind, Bitboard targets) {
+        if (!(squareBit(from) & tested)) {
+            total += popCount(targets);
+            return;
+        }
+        for (; targets; targets &= targets - 1)
+            total += test(pos, makeMoveValue(from, __builtin_ctzll(targets), piece, kind));
+    }
+};
+
+// Gives the moves of the side to move to the sink in the fixed order; WithQuiets false leaves
+// only the captures, en passant and queen promotions.
+template <int Side, bool WithQuiets, class Sink>
+static void generate(const Position& pos, Sink& list) {
     constexpr int base = Side == WHITE ? WK : BK;
     constexpr int king = base + KING, queen = base + QUEEN, bishop = base + BISHOP;
     constexpr int knight = base + KNIGHT, rook = base + ROOK, pawn = base + PAWN;
@@ -47,11 +76,8 @@ static void generate(const Position& pos, MoveList& list) {
     const Bitboard enemy = pos.board_desc[Side == WHITE ? BLACK_OCCUPIED_idx : WHITE_OCCUPIED_idx];
 
     const auto addTargets = [&](Square from, int piece, Bitboard attacks) {
-        if constexpr (WithQuiets)
-            for (Bitboard b = attacks & empty; b; b &= b - 1)
-                list.add(makeMoveValue(from, __builtin_ctzll(b), piece, QUIET));
-        for (Bitboard b = attacks & enemy; b; b &= b - 1)
-            list.add(makeMoveValue(from, __builtin_ctzll(b), piece, CAPTURE));
+        if constexpr (WithQuiets) list.addTargets(from, piece, QUIET, attacks & empty);
+        list.addTargets(from, piece, CAPTURE, attacks & enemy);
     };
 
     for (Bitboard b = pos.board_desc[knight]; b; b &= b - 1) {
@@ -118,8 +144,7 @@ static void generate(const Position& pos, MoveList& list) {
                         list.add(makeMoveValue(s, to, pawn, CAPTURE_PROMOTION, QUEEN));
                 }
             } else {
-                for (Bitboard c = captures; c; c &= c - 1)
-                    list.add(makeMoveValue(s, __builtin_ctzll(c), pawn, CAPTURE));
+                list.addTargets(s, pawn, CAPTURE, captures);
             }
         }
         if (attacks & enPassant) list.add(makeMoveValue(s, __builtin_ctzll(enPassant), pawn, EN_PASSANT));
@@ -132,18 +157,28 @@ static void generate(const Position& pos, MoveList& list) {
     }
 }
 
-void generateMoves(const Position& pos, MoveList& list) {
+template <bool WithQuiets, class Sink>
+static void generateFor(const Position& pos, Sink& sink) {
     if (pos.moving_side == WHITE)
-        generate<WHITE, true>(pos, list);
+        generate<WHITE, WithQuiets>(pos, sink);
     else
-        generate<BLACK, true>(pos, list);
+        generate<BLACK, WithQuiets>(pos, sink);
+}
+
+void generateMoves(const Position& pos, MoveList& list) {
+    ListSink sink{list};
+    generateFor<true>(pos, sink);
 }
 
 void generateCaptures(const Position& pos, MoveList& list) {
-    if (pos.moving_side == WHITE)
-        generate<WHITE, false>(pos, list);
-    else
-        generate<BLACK, false>(pos, list);
+    ListSink sink{list};
+    generateFor<false>(pos, sink);
+}
+
+std::uint64_t countMoves(Position& pos, Bitboard tested, MoveTest test) {
+    CountSink sink{pos, tested, test};
+    generateFor<true>(pos, sink);
+    return sink.total;
 }
 
 bool generateMoveVector(const Position& pos, std::vector<Move>& out) {

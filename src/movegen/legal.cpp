@@ -91,26 +91,16 @@ static Bitboard pinCandidates(const Position& pos, Square king, int us) {
     return reach & pos.board_desc[us == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx];
 }
 
-// The legal moves among the generated ones. Out of check only king moves, en passant and the
-// moves of possibly pinned pieces can expose the king, so only these are tested.
-static std::uint64_t countLegal(Position& pos, const MoveList& moves) {
+// The number of legal moves. Out of check only king moves, en passant and the moves of possibly
+// pinned pieces can expose the king, so only these are tested; in check every move is.
+static std::uint64_t countLegal(Position& pos) {
     const int us = pos.moving_side;
     const Bitboard king = pos.board_desc[us == WHITE ? WK : BK];
-    if (!king) return moves.count;
+    if (!king) return countMoves(pos, 0, keepsKingSafe);
     const Square kingSquare = bitScan(king);
-    if (attackedBy(pos.board_desc, kingSquare, us ^ 1, us)) {
-        std::uint64_t total = 0;
-        for (std::uint32_t i = 0; i < moves.count; ++i) total += keepsKingSafe(pos, moves.moves[i]);
-        return total;
-    }
-    const Bitboard risky = pinCandidates(pos, kingSquare, us) | king;
-    std::uint64_t total = 0;
-    for (std::uint32_t i = 0; i < moves.count; ++i) {
-        const Move m = moves.moves[i];
-        const bool test = (bit[moveFrom(m)] & risky) || moveKind(m) == EN_PASSANT;
-        total += test ? keepsKingSafe(pos, m) : 1;
-    }
-    return total;
+    const Bitboard risky =
+        attackedBy(pos.board_desc, kingSquare, us ^ 1, us) ? ~Bitboard{0} : pinCandidates(pos, kingSquare, us) | king;
+    return countMoves(pos, risky, keepsKingSafe);
 }
 
 void legalMoves(Position& pos, MoveList& list) {
@@ -133,12 +123,12 @@ std::uint64_t perft(Position& pos, int depth) {
     if (moverInCheck(pos)) return 0;
     // A depth below 0 would never reach the leaves; it counts as 0.
     if (depth <= 0) return 1;
+    // One level above the leaves each legal move is one path (a leaf reached by a legal move
+    // counts 1), so the leaves are neither entered nor made, nor listed.
+    if (depth == 1) return countLegal(pos);
     MoveList moves;
     generateMoves(pos, moves);
     std::uint64_t total = 0;
-    // One level above the leaves each legal move is one path (a leaf reached by a legal move
-    // counts 1), so the leaves are neither entered nor made.
-    if (depth == 1) return countLegal(pos, moves);
     for (std::uint32_t i = 0; i < moves.count; ++i) {
         makeMove(pos, moves.moves[i]);
         total += perft(pos, depth - 1);

@@ -43,19 +43,6 @@ int quiescenceCaptureKey(Position& pos, Move m) {
     return gain >= 0 ? 200 + gain : 50 + gain;
 }
 
-// Descending by the whole 32-bit value; the lists are short, so insertion sort is quickest.
-void sortDescending(MoveList& list) {
-    for (std::uint32_t i = 1; i < list.count; ++i) {
-        const Move m = list.moves[i];
-        std::uint32_t j = i;
-        while (j > 0 && list.moves[j - 1] < m) {
-            list.moves[j] = list.moves[j - 1];
-            --j;
-        }
-        list.moves[j] = m;
-    }
-}
-
 }  // namespace
 
 void clearKillers(KillerTable& killers) {
@@ -72,7 +59,7 @@ void storeKiller(KillerTable& killers, int ply, Move m) {
     k.to1 = to;
 }
 
-void orderMoves(Position& pos, const KillerTable& killerTable, MoveList& list, bool quiescence, int ply,
+void scoreMoves(Position& pos, const KillerTable& killerTable, MoveList& list, bool quiescence, int ply,
                 Move hashMove) {
     const KillerPair& killers = killerTable[ply];
     for (std::uint32_t i = 0; i < list.count; ++i) {
@@ -90,5 +77,9 @@ void orderMoves(Position& pos, const KillerTable& killerTable, MoveList& list, b
             key = quiescenceCaptureKey(pos, m);
         list.moves[i] = withOrderKey(m, key);
     }
-    sortDescending(list);
+}
+
+void orderMoves(Position& pos, const KillerTable& killers, MoveList& list, bool quiescence, int ply, Move hashMove) {
+    scoreMoves(pos, killers, list, quiescence, ply, hashMove);
+    for (std::uint32_t i = 0; i < list.count; ++i) pickBest(list, i);
 }

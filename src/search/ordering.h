@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -20,4 +21,18 @@ inline int victimOf(const Position& pos, Move m) {
 
 void clearKillers(KillerTable& killers);
 void storeKiller(KillerTable& killers, int ply, Move m);
+// Puts each move's order key into its top 8 bits: the hash move first, then promotions, captures
+// by their value, the killers and the other quiet moves.
+void scoreMoves(Position& pos, const KillerTable& killers, MoveList& list, bool quiescence, int ply, Move hashMove);
+// Brings the greatest of the moves from index i on to index i and returns it. Moves differ in
+// their low bits, so the list read this way is in one descending order by the whole value,
+// and a node that cuts off early has not ordered the moves it never reads.
+inline Move pickBest(MoveList& list, std::uint32_t i) {
+    std::uint32_t best = i;
+    for (std::uint32_t j = i + 1; j < list.count; ++j)
+        if (list.moves[j] > list.moves[best]) best = j;
+    std::swap(list.moves[i], list.moves[best]);
+    return list.moves[i];
+}
+// scoreMoves, then the whole list in that descending order.
 void orderMoves(Position& pos, const KillerTable& killers, MoveList& list, bool quiescence, int ply, Move hashMove);

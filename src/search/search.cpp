@@ -72,13 +72,10 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     // 2.
     ++ctx.nodeCount;
 
-    // 3. attack sets; a mover that left its king attacked made an illegal move
-    const Bitboard whiteAttacks = attackMap(pos, WHITE);
-    const Bitboard blackAttacks = attackMap(pos, BLACK);
+    // 3. a mover that left its king attacked made an illegal move; the attack maps themselves
+    // wait for the evaluation, since many nodes end before it
     const int us = pos.moving_side;
-    const Bitboard ourAttacks = us == WHITE ? whiteAttacks : blackAttacks;
-    const Bitboard theirAttacks = us == WHITE ? blackAttacks : whiteAttacks;
-    if (pos.board_desc[us == WHITE ? BK : WK] & ourAttacks) return INVALID;
+    if (anyAttackedBy(pos.board_desc, pos.board_desc[us == WHITE ? BK : WK], us)) return INVALID;
 
     // 4. draws by repetition and the fifty-move rule
     if (depth > 0) {
@@ -91,9 +88,11 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const int ttScore = ttProbe(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, hashMove);
     const int storeDepth = depth;
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
+    // the hash move's child is searched first: its entry is fetched while this node works on
+    if (hashMove != NO_MOVE) ttPrefetch(ctx.tt, keyAfter(pos, hashMove));
 
     // 6. check extension, bounded so that the depth stays within its 8 bits
-    const bool inCheckHere = (pos.board_desc[us == WHITE ? WK : BK] & theirAttacks) != 0;
+    const bool inCheckHere = anyAttackedBy(pos.board_desc, pos.board_desc[us == WHITE ? WK : BK], us ^ 1);
     if (inCheckHere) {
         if (depth > 0)
             depth = std::min(depth + 1, MAX_DEPTH);
@@ -109,6 +108,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const long long nullDepth = static_cast<long long>(depth) - ctx.R_null_move - 1;
     if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces(pos) && ply >= 2) {
         makeNullMove(pos);
+        ttPrefetch(ctx.tt, pos.hash);
         const int score = -alphaBeta(ctx, pos, -beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
         unmakeNullMove(pos);
         if (score >= beta && !ctx.stopSearch) {
@@ -118,7 +118,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     }
 
     // 9. static evaluation: stand pat in quiescence, the futility flag above it
-    const int e = evaluate(pos, ctx.pawns, alpha, beta, whiteAttacks, blackAttacks);
+    const int e = evaluate(pos, ctx.pawns, alpha, beta, attackMap(pos, WHITE), attackMap(pos, BLACK));
     int best = alpha;
     bool futile = false;
     const int phase = gamePhase(pos);
@@ -177,17 +177,32 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
             generateCaptures(pos, list);
         else
             generateMoves(pos, list);
-        orderMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
-        if (hashMove != NO_MOVE && list.count > 0 && moveBits(list.moves[0]) == hashMove) start = 1;
+        // ordered as it is read: each move is picked just before the one before it is searched
+        scoreMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
+        if (list.count > 0 && moveBits(pickBest(list, 0)) == hashMove && hashMove != NO_MOVE) {
+            start = 1;
+            if (list.count > 1) pickBest(list, 1);
+        }
+        const auto deltaPruned = [&](Move m) {
+            return phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best;
+        };
+        // A child's entry is fetched one move ahead, while the child before it is searched;
+        // none for the children the loop passes by unsearched.
+        const auto fetchChild = [&](Move m) {
+            const bool passed = quiescence ? moveOrderKey(m) <= 99 || deltaPruned(m)
+                                           : futile && !isCapture(m) && !isPromotion(m);
+            if (!passed) ttPrefetch(ctx.tt, keyAfter(pos, m));
+        };
+        if (start < list.count) fetchChild(list.moves[start]);
 
         // 15. the move loop
         for (std::uint32_t i = start; i < list.count; ++i) {
             const Move m = list.moves[i];
+            if (i + 1 < list.count) fetchChild(pickBest(list, i + 1));
             const bool tactical = isCapture(m) || isPromotion(m);
             if (quiescence) {
                 if (moveOrderKey(m) <= 99) break;
-                if (phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best)
-                    continue;
+                if (deltaPruned(m)) continue;
             }
             makeMove(pos, m);
             if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {

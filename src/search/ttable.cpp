@@ -6,14 +6,13 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/mman.h>
+
 #include "board/assertion.h"
 
 namespace {
 
-// One slot per key: the low 32 bits of the key modulo the entry count.
-inline TTEntry& slotOf(const TranspositionTable& tt, std::uint64_t key) {
-    return tt.entries[static_cast<std::uint32_t>(key) % tt.count];
-}
+inline TTEntry& slotOf(const TranspositionTable& tt, std::uint64_t key) { return tt.entries[ttSlot(tt, key)]; }
 
 // A bound type the table never writes: reported in the assertion's form, but play goes on,
 // since the probe can simply answer that it has nothing usable.
@@ -33,29 +32,59 @@ std::uint32_t ttEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, std::numeric_limits<std::uint32_t>::max()));
 }
 
+void TTRelease::operator()(TTEntry* entries) const { munmap(entries, bytes); }
+
+namespace {
+
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// Zeroed memory for the table, aligned to a huge page and offered to the kernel for huge pages,
+// since every probe lands on a page of its own; where the kernel keeps to small pages the table
+// works the same. Pages are only filled as they are first written. Null if none is to be had.
+TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
+    mapped = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* raw = mmap(nullptr, mapped + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    // the mapping trimmed to whole huge pages on both sides
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (aligned > start) munmap(raw, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + mapped), start + HUGE_PAGE - aligned);
+    madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<TTEntry*>(aligned);
+}
+
+// Gives the table that many zeroed entries in place of its old ones; false, with the table as it
+// was, if they cannot be had. An empty table counts as a failure, since no slot is computed in it.
+bool replaceEntries(TranspositionTable& tt, std::uint32_t count) {
+    std::size_t mapped = 0;
+    TTEntry* entries = count == 0 ? nullptr : mapTable(static_cast<std::size_t>(count) * sizeof(TTEntry), mapped);
+    if (entries == nullptr) return false;
+    tt.entries = std::unique_ptr<TTEntry[], TTRelease>(entries, {mapped});
+    tt.count = count;
+    tt.reciprocal = ttReciprocal(count);
+    tt.written = false;  // a new mapping reads as zeros
+    return true;
+}
+
+}  // namespace
+
 void ttAllocate(TranspositionTable& tt, int megabytes) {
     tt.entries.reset();  // the engine allocates once; a test may size the table again
-    tt.count = ttEntriesFor(megabytes);
-    // calloc hands back zeroed pages; an empty table counts as a failed allocation, since a
-    // slot could not be computed in it
-    tt.entries.reset(tt.count == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(tt.count, sizeof(TTEntry))));
-    if (tt.entries == nullptr && tt.count > 0)
+    tt.count = 0;
+    const std::uint32_t count = ttEntriesFor(megabytes);
+    if (!replaceEntries(tt, count) && count > 0)
         tableAllocationFailed("TTable != NULL", "ttable", 55, "transposition table", "hash_size", megabytes);
     engineAssert(tt.entries != nullptr, "TTable != NULL", "ttable", 55);
 }
 
-bool ttTryAllocate(TranspositionTable& tt, int megabytes) {
-    const std::uint32_t count = ttEntriesFor(megabytes);
-    TTEntry* entries = count == 0 ? nullptr : static_cast<TTEntry*>(std::calloc(count, sizeof(TTEntry)));
-    if (entries == nullptr) return false;
-    tt.entries.reset(entries);
-    tt.count = count;
-    return true;
-}
+bool ttTryAllocate(TranspositionTable& tt, int megabytes) { return replaceEntries(tt, ttEntriesFor(megabytes)); }
 
 void ttClear(TranspositionTable& tt) {
-    if (tt.entries == nullptr) return;  // nothing allocated yet (initialisation delayed)
+    // nothing allocated yet (initialisation delayed), or nothing written yet
+    if (tt.entries == nullptr || !tt.written) return;
     std::memset(static_cast<void*>(tt.entries.get()), 0, static_cast<std::size_t>(tt.count) * sizeof(TTEntry));
+    tt.written = false;
 }
 
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move) {
@@ -78,6 +107,7 @@ int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, 
 }
 
 bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move) {
+    if (!tt.written) tt.written = true;
     TTEntry& entry = slotOf(tt, key);
     if (entry.key == key) {
         // the stored bound is at least as strong, and deeper or an exact result kept from a bound

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstddef>
 #include <memory>
 
 #include "board/move.h"
@@ -21,13 +21,29 @@ struct TTEntry {
 };
 static_assert(sizeof(TTEntry) == 24);
 
-struct TranspositionTable {
-    struct Release {
-        void operator()(TTEntry* entries) const { std::free(entries); }
-    };
-    std::unique_ptr<TTEntry[], Release> entries;  // calloc'd
-    std::uint32_t count = 0;
+// Unmaps a table's entries.
+struct TTRelease {
+    std::size_t bytes = 0;  // the whole mapping, as ttAllocate made it
+    void operator()(TTEntry* entries) const;
 };
+
+struct TranspositionTable {
+    std::unique_ptr<TTEntry[], TTRelease> entries;  // mapped, zeroed, on 2 MB pages where the kernel grants them
+    std::uint32_t count = 0;
+    std::uint64_t reciprocal = 0;  // 2^64 / count rounded up, for ttSlot
+    // Whether an entry may have been written since the table was mapped or cleared: clearing a
+    // table that is still all zeros would only fill every page of it. Written by the search that
+    // stores, read between searches.
+    bool written = false;
+};
+
+constexpr std::uint64_t ttReciprocal(std::uint32_t count) { return count == 0 ? 0 : ~std::uint64_t{0} / count + 1; }
+// The slot of a key: the low 32 bits of the key modulo the entry count, found with two
+// multiplications instead of a division.
+inline std::uint32_t ttSlot(const TranspositionTable& tt, std::uint64_t key) {
+    const std::uint64_t fraction = tt.reciprocal * static_cast<std::uint32_t>(key);
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * tt.count) >> 64);
+}
 
 std::uint32_t ttEntriesFor(int megabytes);                  // entries of a table of that size
 void ttAllocate(TranspositionTable& tt, int megabytes);     // that many megabytes, zeroed
@@ -39,4 +55,8 @@ void ttClear(TranspositionTable& tt);                       // every entry zeroe
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);
 // Stores a result for the position of that key; false if the stored one is kept.
 bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move);
+// Asks the cache for the entry of that key, so that a probe soon after finds it there.
+inline void ttPrefetch(const TranspositionTable& tt, std::uint64_t key) {
+    __builtin_prefetch(&tt.entries[ttSlot(tt, key)]);
+}
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key);  // the position's move or 0

@@ -36,6 +36,22 @@ TEST_F(TTableSize, EntriesFromMegabytes) {
     EXPECT_EQ(ttEntriesFor(0), 0u);
 }
 
+// The slot is the low 32 bits of the key modulo the count, for counts from the smallest to the
+// largest and keys at the edges of the 32-bit range.
+TEST(TTableSlot, IsTheKeyModuloTheCount) {
+    const std::uint32_t counts[] = {1,         2,         3,          43690,       11184810,
+                                    89478485,  178956970, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    const std::uint64_t keys[] = {0, 1, KEY, 0xFFFFFFFFull, 0xFFFFFFFEull, 0x80000000ull, 0xFFFFFFFF00000000ull,
+                                  11184809, 11184810, 0x9E3779B97F4A7C15ull};
+    for (std::uint32_t count : counts) {
+        TranspositionTable tt;
+        tt.count = count;
+        tt.reciprocal = ttReciprocal(count);
+        for (std::uint64_t key : keys)
+            EXPECT_EQ(ttSlot(tt, key), static_cast<std::uint32_t>(key) % count) << count << " " << key;
+    }
+}
+
 TEST_F(TTableTest, AllocationIsZeroedAndSized) {
     EXPECT_EQ(tt.count, 43690u);
     Move move = MOVE_A;
