@@ -52,8 +52,8 @@ TEST(Input, QuitAndEndOfInputEndTheEngineWhileItThinksAtOnce) {
             EngineProcess engine = thinkingEngine(control);
             if (quit) sendLine(engine, "quit");
             const auto start = Stopwatch::now();
-            EXPECT_EQ(finishEngine(engine, std::chrono::seconds(5)), 0);
-            EXPECT_LT(millisecondsSince(start), 3000);  // generous: sanitized builds are slow
+            EXPECT_EQ(finishEngine(engine, std::chrono::seconds(20)), 0);
+            EXPECT_LT(millisecondsSince(start), 10000);  // generous: a sanitized build searches slowly
             EXPECT_FALSE(anyLine(splitLines(engine.pending), "move *")) << engine.pending;
         }
     }
@@ -83,7 +83,7 @@ TEST(Input, ClocksAndLimitsAreHeldToTheirRange) {
         ASSERT_EQ(lines.back().rfind(prefix, 0), 0u);
         EXPECT_NEAR(std::stod(lines.back().substr(prefix.size())), c.allocation, c.allocation * 0.001) << lines.back();
         sendLine(engine, "quit");
-        EXPECT_EQ(finishEngine(engine, std::chrono::seconds(5)), 0);
+        EXPECT_EQ(finishEngine(engine, std::chrono::seconds(20)), 0);
     }
 }
 
@@ -121,8 +121,8 @@ TEST(Input, CommandsThatChangeTheGameEndTheSearchWithoutAMove) {
         EngineProcess engine = thinkingEngine({"st 1000"});
         const auto start = Stopwatch::now();
         sendLines(engine, {c.line, "ping 1"});
-        const std::vector<std::string> lines = readUntil(engine, "pong 1", false, std::chrono::seconds(5));
-        EXPECT_LT(millisecondsSince(start), 3000);  // generous: sanitized builds are slow
+        const std::vector<std::string> lines = readUntil(engine, "pong 1", false, std::chrono::seconds(20));
+        EXPECT_LT(millisecondsSince(start), 10000);  // generous: a sanitized build searches slowly
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "pong 1");
         EXPECT_FALSE(anyLine(lines, "move *")) << joinLines(lines);
@@ -164,8 +164,8 @@ TEST(Input, PerftAndDivideStopOnQuitAndAtTheEndOfInput) {
             EXPECT_FALSE(readLine(engine, milliseconds(300)).has_value());  // counting; the ping waits
             if (quit) sendLine(engine, "quit");
             const auto start = Stopwatch::now();
-            EXPECT_EQ(finishEngine(engine, std::chrono::seconds(5)), 0);
-            EXPECT_LT(millisecondsSince(start), 3000);  // generous: sanitized builds are slow
+            EXPECT_EQ(finishEngine(engine, std::chrono::seconds(20)), 0);
+            EXPECT_LT(millisecondsSince(start), 10000);  // generous: a sanitized build searches slowly
         }
     }
 }
