@@ -55,7 +55,7 @@ bool keptOut(std::string_view line) {
 
 void takeTimeOff(Clock& c) {
     c.baseSeconds = std::min(c.baseSeconds, 0);
-    c.addSeconds = std::min(c.addSeconds, 0);
+    c.addSeconds = std::min(c.addSeconds, 0.0);
     clockSetRemaining(c, std::min(clockRemaining(c), CLOCK_SECONDS));
 }
 

@@ -3,13 +3,21 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 std::mutex outputLock;
+std::string linePrefix;
+}
+
+void setLinePrefix(std::string_view prefix) {
+    std::lock_guard<std::mutex> hold(outputLock);
+    linePrefix = prefix;
 }
 
 void printLine(std::string_view line) {
     std::lock_guard<std::mutex> hold(outputLock);
+    if (!linePrefix.empty()) std::fwrite(linePrefix.data(), 1, linePrefix.size(), stdout);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

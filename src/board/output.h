@@ -7,4 +7,6 @@
 
 void printLine(std::string_view line);                  // line plus newline, flushed
 void printfLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Every line printed from now on starts with this text (none when empty).
+void setLinePrefix(std::string_view prefix);
 std::string formatDouble(double value);                  // six significant digits, as "%g"

@@ -12,26 +12,34 @@ namespace {
 
 enum class Match { PREFIX, EXACT };
 
+// What a line does when it arrives while the engine thinks its own move or counts perft paths:
+// it waits for its turn, it ends the search without a move and then waits, or it is carried
+// out on arrival.
+enum class WhileBusy { WAITS, STOPS, AT_ONCE };
+
 struct Command {
     std::string_view literal;
     Match match;
     bool needsEngine;     // the tables, book or clocks must exist first (delayed initialisation)
     bool pausesAnalysis;  // reads or changes the position, or searches: analysis must stop first
     CommandHandler handler;
+    WhileBusy whileBusy = WhileBusy::WAITS;
 };
 
 constexpr Match P = Match::PREFIX;
 constexpr Match E = Match::EXACT;
+constexpr WhileBusy STOPS = WhileBusy::STOPS;
+constexpr WhileBusy AT_ONCE = WhileBusy::AT_ONCE;
 
 // Every line is tested against every entry, in this order; all that match run.
 constexpr std::array<Command, 39> commandTable{{
     {"xboard", P, false, false, handleXboard},
     {"protover ", P, false, false, handleProtover},
     {"ics", P, false, false, handleIcs},
-    {"new", P, true, true, handleNew},
+    {"new", P, true, true, handleNew, STOPS},
     {"variant ", P, false, false, handleVariant},
-    {"quit", P, false, false, handleQuit},
-    {"force", P, true, false, handleForce},
+    {"quit", P, false, false, handleQuit, AT_ONCE},
+    {"force", P, true, false, handleForce, STOPS},
     {"go", P, true, true, handleGo},
     {"level ", P, true, false, handleLevel},
     {"time ", P, true, false, handleTime},
@@ -39,11 +47,11 @@ constexpr std::array<Command, 39> commandTable{{
     {"st ", P, true, false, handleSt},
     {"usermove ", P, true, true, handleUsermove},
     {"ping ", P, false, false, handlePing},
-    {"setboard ", P, true, true, handleSetboard},
-    {"undo", P, true, true, handleUndo},
-    {"remove", P, true, true, handleRemove},
-    {"post", P, false, false, handlePost},
-    {"nopost", P, false, false, handleNopost},
+    {"setboard ", P, true, true, handleSetboard, STOPS},
+    {"undo", P, true, true, handleUndo, STOPS},
+    {"remove", P, true, true, handleRemove, STOPS},
+    {"post", P, false, false, handlePost, AT_ONCE},
+    {"nopost", P, false, false, handleNopost, AT_ONCE},
     {"easy", P, false, false, handleEasy},
     {"hard", P, false, false, handleHard},
     {"createbook ", P, true, true, handleCreatebook},
@@ -59,8 +67,8 @@ constexpr std::array<Command, 39> commandTable{{
     {"rating", P, false, false, handleRating},
     {"bench", P, true, true, handleBench},
     {"tmp", P, true, true, handleTmp},
-    {"analyze", P, true, false, handleAnalyze},
-    {"exit", P, false, false, handleExit},
+    {"analyze", P, true, false, handleAnalyze, STOPS},
+    {"exit", P, false, false, handleExit, STOPS},
     // Settings from the interface (with gui_options on); they stop an analysis themselves.
     {"option ", P, false, false, handleOption},
     {"memory ", P, false, false, handleMemory},
@@ -84,7 +92,37 @@ void run(Engine& engine, const Command& command, std::string_view line) {
     if (engine.analyzeMode) startAnalysis(engine);
 }
 
+// Runs the handler of every entry the line matches that is carried out on arrival; true if
+// there was one. Entries that end the search report it through stops.
+bool actOnArrival(Engine& engine, const std::string& line, bool& stops) {
+    bool acted = false;
+    for (const Command& command : commandTable) {
+        if (!matches(command, line)) continue;
+        if (command.whileBusy == WhileBusy::STOPS) stops = true;
+        if (command.whileBusy != WhileBusy::AT_ONCE) continue;
+        command.handler(engine, CommandLine{line, std::string_view(line).substr(command.literal.size())});
+        acted = true;
+    }
+    return acted;
+}
+
 }  // namespace
+
+bool lineWhileThinking(Engine& engine, const std::string& line) {
+    bool stops = false;
+    if (actOnArrival(engine, line, stops)) return false;
+    if (line == "?") engine.search.moveNow = true;
+    if (stops) {
+        engine.moveAbandoned = true;
+        engine.search.moveNow = true;
+    }
+    return true;
+}
+
+bool lineWhileCounting(Engine& engine, const std::string& line) {
+    bool stops = false;
+    return !actOnArrival(engine, line, stops);
+}
 
 void dispatch(Engine& engine, std::string line) {
     std::size_t entry = 0;

@@ -14,6 +14,7 @@
 #include "eval/eval.h"
 #include "eval/pawns.h"
 #include "eval/see.h"
+#include "frontend/commands.h"
 #include "frontend/protocol.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
@@ -27,6 +28,15 @@ namespace {
 std::int64_t nowMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Counting runs on the loop's thread; meanwhile "quit" and the end of input end the process,
+// and every other line waits for the count to finish.
+template <typename Work>
+void countWatchingInput(Engine& engine, Work work) {
+    watchInput([&engine](const std::string& line) { return lineWhileCounting(engine, line); });
+    work();
+    endInputWatch();
 }
 
 }  // namespace
@@ -52,7 +62,8 @@ void handleTestUnderAtk(Engine& engine, const CommandLine&) {
 void handlePerft(Engine& engine, const CommandLine& command) {
     const int depth = std::max(readLenientInt(command.rest), 0);
     const std::int64_t t0 = nowMicroseconds();
-    const std::uint64_t nodes = perft(engine.pos, depth);
+    std::uint64_t nodes = 0;
+    countWatchingInput(engine, [&] { nodes = perft(engine.pos, depth); });
     const std::int64_t t1 = nowMicroseconds();
     const double secs = double(t1 - t0) / 1000000;
     printLine(std::to_string(nodes) + " time: " + formatDouble(secs) + " secs. " +
@@ -63,7 +74,7 @@ void handleDivide(Engine& engine, const CommandLine& command) {
     const int depth = readLenientInt(command.rest);
     std::vector<Move> moves;
     int counted = 0;
-    if (depth >= 1 && generateMoveVector(engine.pos, moves)) {
+    if (depth >= 1 && generateMoveVector(engine.pos, moves)) countWatchingInput(engine, [&] {
         for (const Move move : moves) {
             makeMove(engine.pos, move);
             const std::uint64_t paths = perft(engine.pos, depth - 1);
@@ -73,7 +84,7 @@ void handleDivide(Engine& engine, const CommandLine& command) {
             }
             unmakeMove(engine.pos);
         }
-    }
+    });
     printLine("Done. NumMoves: " + std::to_string(counted));
 }
 

@@ -10,6 +10,7 @@
 #include "board/output.h"
 #include "board/position.h"
 #include "book/book.h"
+#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
@@ -52,6 +53,18 @@ void ponderUntilNextLine(Engine& engine) {
     engine.restartLine = std::move(line);
 }
 
+// chooseMove while the lines that arrive are watched: "?" ends the search with its move, the
+// commands that change the game end it without one (engine.moveAbandoned).
+Move thinkWatchingInput(Engine& engine) {
+    engine.moveAbandoned = false;
+    engine.search.moveNow = false;
+    watchInput([&engine](const std::string& line) { return lineWhileThinking(engine, line); });
+    const Move move = chooseMove(engine);
+    endInputWatch();
+    engine.search.moveNow = false;
+    return move;
+}
+
 // Lines scores below the resign threshold; after resign_count of them in a row, resigns.
 void resignationCount(Engine& engine, int lastScore) {
     if (lastScore >= engine.settings[RESIGN]) {
@@ -86,8 +99,8 @@ Move chooseMove(Engine& engine) {
                  engine.movesOutOfBook);
     // 5.-10.
     const ThinkResult result = think(engine.search, engine.pos, legal);
-    // 11.
-    resignationCount(engine, result.score);
+    // 11. a search ended without a move tells nothing about the game
+    if (!engine.moveAbandoned) resignationCount(engine, result.score);
     return result.move;
 }
 
@@ -97,8 +110,9 @@ void engineMove(Engine& engine) {
     engine.search.stopSearch = false;
     // A position met before would find its own draw score in the table.
     if (earlierOccurrences(engine.pos, 1, engine.pos.hash_stack.size()) > 0) ttClear(engine.tt);
-    const Move move = chooseMove(engine);
+    const Move move = thinkWatchingInput(engine);
     clearKillers(engine.search.killerMoves);
+    if (engine.moveAbandoned) return;
     if (drawTest(engine)) return;
     if (engine.resigned) return;
     printLine("move " + moveToString(move));
@@ -154,6 +168,6 @@ bool insufficientMaterial(Engine& engine) {
 void replyToOpponentMove(Engine& engine) {
     if (insufficientMaterial(engine)) return;
     engineMove(engine);
-    if (gameEnded(engine.pos)) return;
+    if (engine.moveAbandoned || gameEnded(engine.pos)) return;
     if (engine.ponderEnabled) ponderUntilNextLine(engine);
 }

@@ -1,13 +1,21 @@
-// Quillmoor: a chess engine for the xboard/WinBoard protocol, version 2.
+// Quillmoor: a chess engine for the xboard/WinBoard protocol, version 2, and for UCI.
 #include <cstdio>
 #include <iostream>
 
+#include "board/output.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"
+#include "frontend/input.h"
 #include "frontend/protocol.h"
 #include "frontend/state.h"
+#include "frontend/uci.h"
 
 int main() {
+    startInputReader();
+    // A first line "uci" chooses that protocol for the whole process; its interface gets the
+    // start-up lines as messages of its own.
+    const bool uci = firstLineIs("uci");
+    if (uci) setLinePrefix("info string ");
     Settings settings;
     readConfig(settings);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -15,7 +23,9 @@ int main() {
     // Never destroyed: the process ends by _Exit or exit, and no destructor may run while the
     // background thread still searches.
     Engine& engine = *new Engine(settings);
-    if (!engine.settings[DELAY_INIT]) initialiseEngine(engine);
+    if (uci || !engine.settings[DELAY_INIT]) initialiseEngine(engine);
+    setLinePrefix("");
+    if (uci) uciLoop(engine);
     engine.xboardMode = false;
     commandLoop(engine);
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-const std::string engineVersion = "08-16";
-
 // Colours are 1 for white and 0 for black.
 int otherColour(int colour) { return colour ^ 1; }
 
@@ -234,18 +232,20 @@ void handleLevel(Engine& engine, const CommandLine& command) {
 }
 
 void handleTime(Engine& engine, const CommandLine& command) {
-    const double seconds = readLenientDouble(command.rest) / 100;
+    const double seconds = clampedSeconds(readLenientDouble(command.rest) / 100);
     clockSetRemaining(clockOf(engine.clocks, engine.engineColor), seconds);
     if (!engine.playing) engine.heldOwnTime = seconds;
 }
 
 void handleOtim(Engine& engine, const CommandLine& command) {
-    const double seconds = readLenientDouble(command.rest) / 100;
+    const double seconds = clampedSeconds(readLenientDouble(command.rest) / 100);
     clockSetRemaining(clockOf(engine.clocks, otherColour(engine.engineColor)), seconds);
     if (!engine.playing) engine.heldOpponentTime = seconds;
 }
 
-void handleSt(Engine& engine, const CommandLine& command) { replaceClocks(engine, readLenientInt(command.rest)); }
+void handleSt(Engine& engine, const CommandLine& command) {
+    replaceClocks(engine, static_cast<int>(clampedSeconds(readLenientInt(command.rest))));
+}
 
 void handleUsermove(Engine& engine, const CommandLine& command) {
     if (engine.analyzeMode)

@@ -2,6 +2,7 @@
 // tables, the search context, the book, the clocks and the session flags.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "search/ttable.h"
 
 inline const std::string engineName = "Quillmoor";
+inline const std::string engineVersion = "08-16";
 inline const std::string featureString =
     " ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 sigterm=0 reuse=1"
     " variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";
@@ -53,6 +55,8 @@ struct Engine {
     // History entries pushed before the current position was set up: they belong to no
     // position of this game.
     std::size_t gameHistoryStart = 0;
+    // A line that arrived while the engine thought its own move ended that search: no move is played.
+    std::atomic<bool> moveAbandoned{false};
     int movesOutOfBook = 0;             // engine moves searched without a book move this game
     int lowScoreCount = 0;              // consecutive final scores below the resign threshold
     // The line that ended pondering: the dispatch starts again with it once the handler returns.

@@ -11,16 +11,20 @@ void backgroundThink(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
     deepen(ctx, pos, deepening, nowSeconds());
 }
 
-void startBackgroundSearch(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
+void runInBackground(SearchContext& ctx, std::function<void()> body) {
     stopBackgroundSearch(ctx);  // there is never more than one search thread per context
     ctx.stopSearch = false;
     // With memory short the thread may not start; the engine goes on without this search
     // rather than end mid-game.
     try {
-        ctx.backgroundThread = boost::thread([&ctx, &pos, plan] { backgroundThink(ctx, pos, plan); });
+        ctx.backgroundThread = boost::thread(std::move(body));
     } catch (const std::exception&) {
         printLine("WARNING: cannot start a search thread. Running without it.");
     }
+}
+
+void startBackgroundSearch(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
+    runInBackground(ctx, [&ctx, &pos, plan] { backgroundThink(ctx, pos, plan); });
 }
 
 void stopBackgroundSearch(SearchContext& ctx) {

@@ -1,6 +1,8 @@
 // Module AI: the background search for pondering, analysis and the benchmark.
 #pragma once
 
+#include <functional>
+
 #include "board/position.h"
 #include "search/search.h"
 
@@ -16,6 +18,9 @@ void backgroundThink(SearchContext& ctx, Position& pos, BackgroundPlan plan);
 // Clears the stop flag and starts the context's background thread on pos; a search the
 // context runs already is stopped first. pos must stay put until the search is stopped.
 void startBackgroundSearch(SearchContext& ctx, Position& pos, BackgroundPlan plan);
+// Starts the context's background thread on body; a search the context runs already is
+// stopped first. A thread that cannot start is reported on one line, and body does not run.
+void runInBackground(SearchContext& ctx, std::function<void()> body);
 void stopBackgroundSearch(SearchContext& ctx);     // sets the stop flag and joins the thread, if one runs
 void waitBackgroundSearch(SearchContext& ctx);     // joins the thread when it ends by itself (bench)
 bool backgroundSearchRunning(const SearchContext& ctx);

@@ -18,7 +18,12 @@ double nowSeconds() {
     return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
 }
 
-std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, int addSeconds) {
+double clampedSeconds(double seconds) {
+    const double most = static_cast<double>(MAX_CLOCK_SECONDS);
+    return std::clamp(seconds, -most, most);
+}
+
+std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, double addSeconds) {
     auto c = std::make_unique<Clock>();
     c->mode = mode;
     c->movesPerControl = movesPerControl;
@@ -108,7 +113,7 @@ int clampToInt(long long value) {
 void parseLevel(Clocks& clocks, std::string_view line) {
     LineReader reader{line};
     reader.nextToken();  // the command word
-    const int mps = readLenientInt(reader.nextToken());
+    const int mps = std::clamp(readLenientInt(reader.nextToken()), 0, MAX_MOVES_PER_CONTROL);
     long long base;
     if (line.find(':', reader.pos) != std::string_view::npos) {
         const long long minutes = readLenientInt(reader.until(':'));
@@ -118,10 +123,11 @@ void parseLevel(Clocks& clocks, std::string_view line) {
     } else {
         base = 60LL * readLenientInt(reader.nextToken());
     }
-    const int inc = readLenientInt(reader.nextToken());
-    const int baseSeconds = clampToInt(base);
+    const double inc = clampedSeconds(readLenientDouble(reader.nextToken()));
+    const int baseSeconds = clampToInt(std::clamp<long long>(base, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS));
 
-    int mode = INCREMENTAL, movesPerControl = 0, addSeconds = inc;
+    int mode = INCREMENTAL, movesPerControl = 0;
+    double addSeconds = inc;
     if (inc == 0 && mps != 0) {
         mode = CONVENTIONAL;
         movesPerControl = mps;
@@ -144,16 +150,14 @@ int incrementalDivisor(double r) {
 
 }  // namespace
 
-void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook) {
-    const double now = nowSeconds();
-    const double r = clockRemaining(c);
+double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent) {
     const int d = incrementalDivisor(r);
 
     double f = 1;
     const int n = out_of_book_moves;
     if (movesOutOfBook <= n) {
         const double p = static_cast<double>(n + 1 - movesOutOfBook) / n;
-        printLine("(search time bonus near book, " + formatDouble(p * 100) + "%)");
+        bonusPercent = p * 100;
         f = 1 + p;
     }
 
@@ -176,9 +180,21 @@ void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int
     // A clock reading of nan or inf (or a control that divides by zero) would give a deadline
     // that never comes; the engine then moves at once instead of thinking forever.
     if (!std::isfinite(t)) t = 0;
+    return t;
+}
 
+void setDeadlines(SearchContext& ctx, double now, double r, double t) {
     ctx.searchDeadline = now + t;
     ctx.easyMoveDeadline = now + 0.5 * t;
     ctx.failLowDeadline = r > 2 * t ? now + 2 * t : ctx.searchDeadline;
+}
+
+void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook) {
+    const double now = nowSeconds();
+    const double r = clockRemaining(c);
+    double bonusPercent = -1;
+    const double t = plannedMoveTime(c, r, out_of_book_moves, movesOutOfBook, bonusPercent);
+    if (bonusPercent >= 0) printLine("(search time bonus near book, " + formatDouble(bonusPercent) + "%)");
+    setDeadlines(ctx, now, r, t);
     printLine("Time allocated: " + formatDouble(t));
 }

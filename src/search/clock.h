@@ -12,7 +12,7 @@ struct Clock {
     int mode;
     int movesPerControl;
     int baseSeconds;
-    int addSeconds;
+    double addSeconds;    // an increment may be a fraction of a second
     int movesMade;
     double deadline;
     double remaining;
@@ -28,14 +28,26 @@ struct Clocks {
 struct SearchContext;
 
 double nowSeconds();                                  // wall clock, microsecond resolution
-std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, int addSeconds);
+// Longest time a clock holds and a move may be given: a longer reading or control is held at
+// it, so that no deadline lies beyond the reach of a 32-bit count of seconds.
+constexpr long long MAX_CLOCK_SECONDS = 1000000;
+constexpr int MAX_MOVES_PER_CONTROL = 1000000;
+double clampedSeconds(double seconds);               // held to +-MAX_CLOCK_SECONDS
+std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, double addSeconds);
 Clock& clockOf(Clocks& clocks, int colour);          // WHITE -> whiteClock, else blackClock
 void clockStart(Clock& c);
 void clockStop(Clock& c);
 void clockMoveDone(Clock& c);
 void clockSetRemaining(Clock& c, double seconds);
 double clockRemaining(const Clock& c);
-void parseLevel(Clocks& clocks, std::string_view line);  // replaces both clocks
+// Replaces both clocks. A negative count of moves reads as 0; the increment keeps its fraction.
+void parseLevel(Clocks& clocks, std::string_view line);
+// The time for the engine's move on clock c with r seconds left: the share of that time, with the bonus of
+// the first out_of_book_moves moves out of the book (movesOutOfBook counts them, this one
+// included), whose per cent it puts into bonusPercent (else leaves it).
+double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent);
+// The context's three deadlines for a move given t seconds from now, with r seconds on the clock.
+void setDeadlines(SearchContext& ctx, double now, double r, double t);
 // The context's three deadlines for the engine's move on clock c, with the bonus of the first
 // out_of_book_moves moves out of the book (movesOutOfBook counts them, this one included).
 void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook);

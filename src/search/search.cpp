@@ -38,13 +38,17 @@ inline bool nonMateWindow(int alpha, int beta) {
 }
 
 // Whether the time is up; in the foreground the clock is read once every 10000 nodes (and
-// at every node once the stop is set), from the second iteration on.
+// at every node once the stop is set), from the second iteration on, and a request for the
+// move now is read with it. A background search also ends at its node limit.
 inline bool stopNow(SearchContext& ctx) {
-    if (ctx.searchInBackground) return ctx.stopSearch;
+    if (ctx.searchInBackground) {
+        if (ctx.nodeCount >= ctx.nodeLimit) ctx.stopSearch = true;
+        return ctx.stopSearch;
+    }
     if (ctx.currentIteration >= 2) {
         if (--ctx.timeCheckCountdown <= 0 || ctx.stopSearch) {
             ctx.timeCheckCountdown = NODES_PER_CLOCK_READING;
-            if (nowSeconds() > ctx.searchDeadline) {
+            if (ctx.moveNow || nowSeconds() > ctx.searchDeadline) {
                 ctx.stopSearch = true;
                 return true;
             }

@@ -32,6 +32,10 @@ struct SearchContext {
     KillerTable killerMoves{};
     std::uint64_t nodeCount = 0;          // nodes entered past the stop test
     std::atomic<bool> stopSearch{false};  // asks the search to return
+    // The interface asked for the move now: the foreground search stops at its next clock reading.
+    std::atomic<bool> moveNow{false};
+    // A background search stops (as by stopSearch) once it has entered this many nodes.
+    std::uint64_t nodeLimit = UINT64_MAX;
     bool searchInBackground = false;      // pondering, analysis or bench: no clock test
     std::uint8_t currentIteration = 0;    // foreground iteration; the clock is read from 2 on
     std::int32_t timeCheckCountdown = 1;  // nodes until the next clock reading

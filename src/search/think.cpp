@@ -64,9 +64,10 @@ int searchIteration(SearchContext& ctx, Position& pos, const Deepening& plan, in
 }
 
 // Whether the next iteration starts: the engine's own move starts its first three whatever
-// the clock says.
+// the clock says, and after the first none once the move is asked for.
 bool startsIteration(const SearchContext& ctx, const Deepening& plan, int depth) {
     if (plan.background) return !ctx.stopSearch;
+    if (ctx.moveNow && depth > 1) return false;
     return !(nowSeconds() >= ctx.searchDeadline && depth > ALWAYS_STARTED_ITERATIONS);
 }
 
@@ -81,7 +82,9 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         const Move move = ttBestMove(ctx.tt, pos.hash);
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
         if (move != NO_MOVE) result.bestMove = move;
-        if (ctx.postThinking) {
+        if (plan.uciLines) {
+            printUciInfo(ctx, pos, i, score, nowSeconds() - start, ctx.nodeCount);
+        } else if (ctx.postThinking) {
             const int shown = plan.scoreSign * score;
             const double elapsed = nowSeconds() - start;
             printThinkingLine(ctx, pos, i, shown, static_cast<int>(elapsed * 100), ctx.nodeCount);
@@ -93,6 +96,8 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
             ctx.searchDeadline = ctx.failLowDeadline;
         }
         result.lastScore = score;
+        const int mate = mateInMoves(score);
+        if (plan.mateLimit > 0 && mate > 0 && mate <= plan.mateLimit) break;
     }
     ctx.searchInBackground = false;
     return result;
@@ -127,6 +132,25 @@ void printThinkingLine(SearchContext& ctx, Position& pos, int depth, int score, 
         line += separator;
     }
     printPV(ctx, pos, line, depth + 5);
+    printLine(line);
+}
+
+int mateInMoves(int score) {
+    if (score > MATE_THRESHOLD) return (MATE - score + 1) / 2;
+    if (score < -MATE_THRESHOLD) return -((MATE + score) / 2);
+    return 0;
+}
+
+void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes) {
+    const long long ms = static_cast<long long>(seconds * 1000);
+    const int mate = mateInMoves(score);
+    std::string line = "info depth " + std::to_string(depth) + " score " +
+                       (mate != 0 ? "mate " + std::to_string(mate) : "cp " + std::to_string(score)) + " nodes " +
+                       std::to_string(nodes) + " nps " +
+                       std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) +
+                       " time " + std::to_string(ms) + " pv ";
+    printPV(ctx, pos, line, depth + 5);
+    if (line.back() == ' ') line.pop_back();
     printLine(line);
 }
 

@@ -14,7 +14,9 @@
 struct Deepening {
     bool background;     // no clock test, aspiration windows, one node count
     int scoreSign;       // thinking lines show score * scoreSign (-1: pondering on the opponent's move)
-    int lastIteration;   // 99, or 7 for the benchmark
+    int lastIteration;   // 99, or 7 for the benchmark, or a depth the interface asked for
+    bool uciLines = false;  // each iteration prints its "info depth" line, whatever "post" says
+    int mateLimit = 0;      // the deepening ends once a mate in at most this many moves is found
 };
 
 struct DeepeningResult {
@@ -46,5 +48,11 @@ void printPV(SearchContext& ctx, Position& pos, std::string& line, int n);
 // fields separated by a tab or a space as use_tabs_in_post says.
 void printThinkingLine(SearchContext& ctx, Position& pos, int depth, int score, int centiseconds,
                        unsigned long long nodes);
+// Moves to the mate a score announces: positive when the side to move mates, negative when
+// it is mated, 0 for a score that is no mate.
+int mateInMoves(int score);
+// Prints UCI's iteration line: depth, score as "cp X" or "mate N", nodes, nodes per second,
+// milliseconds since the search began, then the principal variation of depth + 5.
+void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes);
 // Prints the "tellothers Depth: ..." line.
 void printTellothersLine(SearchContext& ctx, Position& pos, int depth, int score, double seconds);

@@ -42,7 +42,8 @@ TEST(Clock, ParseLevelBuildsBothClocks) {
     Clocks clocks;
     struct Case {
         const char* line;
-        int mode, moves, base, add;
+        int mode, moves, base;
+        double add;
     };
     const Case cases[] = {
         {"level 40 5 0", CONVENTIONAL, 40, 300, 300},
@@ -50,11 +51,18 @@ TEST(Clock, ParseLevelBuildsBothClocks) {
         {"level 0 1 2", INCREMENTAL, 0, 60, 2},
         {"level 40 0:30 0", CONVENTIONAL, 40, 30, 30},
         {"level   40    5   0", CONVENTIONAL, 40, 300, 300},  // runs of spaces
-        {"level 0 5 1.5", INCREMENTAL, 0, 300, 1},           // a fractional increment is cut
+        {"level 0 5 1.5", INCREMENTAL, 0, 300, 1.5},         // an increment keeps its fraction
+        {"level 0 0:10 0.1", INCREMENTAL, 0, 10, 0.1},
+        {"level 40 5 0.5", INCREMENTAL, 0, 300, 0.5},        // any increment makes it incremental
         {"level 0 2:30 3", INCREMENTAL, 0, 150, 3},
         {"level 40", CONVENTIONAL, 40, 0, 0},                // missing fields count as 0
         {"level ", INCREMENTAL, 0, 0, 0},
-        {"level 1 99999999999 0", CONVENTIONAL, 1, 2147483647, 2147483647},
+        // beyond the range a clock holds: held at 1000000 seconds, negative counts of moves read as 0
+        {"level 1 99999999999 0", CONVENTIONAL, 1, 1000000, 1000000},
+        {"level 40 99999:99 0", CONVENTIONAL, 40, 1000000, 1000000},
+        {"level 0 0 99999999999", INCREMENTAL, 0, 0, 1000000},
+        {"level -1 5 0", INCREMENTAL, 0, 300, 0},
+        {"level 99999999999 5 0", CONVENTIONAL, 1000000, 300, 300},
     };
     for (const Case& c : cases) {
         parseLevel(clocks, c.line);
@@ -175,6 +183,6 @@ TEST_F(ClockTest, DeadlinesFromTheAllocation) {
 TEST_F(ClockTest, UnreadableClockMovesAtOnce) {
     parseLevel(clocks, "level 0 1 0");
     EXPECT_EQ(allocate(std::nan("")), std::vector<std::string>{"Time allocated: 0"});
-    parseLevel(clocks, "level -2 5 0");  // a divisor of 0
-    EXPECT_EQ(allocate(300), std::vector<std::string>{"Time allocated: 0"});
+    parseLevel(clocks, "level -2 5 0");  // no divisor of 0: sudden death
+    EXPECT_EQ(allocate(300), std::vector<std::string>{"Time allocated: 9.9"});
 }

@@ -1,0 +1,422 @@
+#include "frontend/uci.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/output.h"
+#include "book/book.h"
+#include "eval/pawns.h"
+#include "frontend/input.h"
+#include "frontend/protocol.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "notation/notation.h"
+#include "search/background.h"
+#include "search/clock.h"
+#include "search/think.h"
+#include "search/ttable.h"
+
+namespace {
+
+const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr int DEFAULT_MOVE_OVERHEAD = 50;
+constexpr int MAX_MOVE_OVERHEAD = 5000;
+constexpr double MAX_GO_MILLISECONDS = static_cast<double>(MAX_CLOCK_SECONDS) * 1000;
+constexpr double MAX_GO_NODES = 1e18;
+constexpr int MAX_MATE_MOVES = 100;
+constexpr double NOT_GIVEN = -1;
+
+// What "go" asked for, each number held to its range; times in milliseconds, by colour.
+struct GoLimits {
+    std::array<double, 2> time{NOT_GIVEN, NOT_GIVEN};
+    std::array<double, 2> increment{0, 0};
+    int movesToGo = 0;
+    double moveTime = NOT_GIVEN;
+    int depth = LAST_ITERATION;
+    std::uint64_t nodes = UINT64_MAX;
+    int mate = 0;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+struct UciSession {
+    explicit UciSession(Engine& owner) : engine(owner) {}
+    Engine& engine;
+    int moveOverhead = DEFAULT_MOVE_OVERHEAD;  // milliseconds kept back from every clock reading
+    bool ownBook = true;
+    std::string bookFile = "book.bin";
+    // The running search.
+    bool searching = false;
+    bool pondering = false;       // "go ponder" until "ponderhit"
+    GoLimits limits;
+    int side = WHITE;             // the side to move when the search began: its clock counts
+    double deadline = HUGE_VAL;   // when the search is stopped, unless it waits for "stop"
+    double started = 0;           // when the search began
+    std::atomic<bool> finished{false};
+    DeepeningResult result{0, NO_MOVE};
+};
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> found;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != ' ') ++at;
+        if (at > start) found.push_back(text.substr(start, at - start));
+    }
+    return found;
+}
+
+double heldTo(double value, double most) { return std::clamp(value, 0.0, most); }
+
+// Searches that wait for "stop" give no move before it, whatever ends them.
+bool waitsForStop(const UciSession& s) { return s.pondering || s.limits.infinite; }
+
+// ---- the search
+
+Move legalOrNone(Position& pos, Move m) { return m == NO_MOVE ? NO_MOVE : findLegalMove(pos, m); }
+
+// The move to play: the deepening's, the table's, or else the first legal one.
+Move chosenMove(UciSession& s) {
+    Position& pos = s.engine.pos;
+    Move best = legalOrNone(pos, s.result.bestMove);
+    if (best == NO_MOVE) best = legalOrNone(pos, ttBestMove(s.engine.tt, pos.hash));
+    if (best != NO_MOVE) return best;
+    MoveList legal;
+    legalMoves(pos, legal);
+    return legal.count > 0 ? legal.moves[0] : NO_MOVE;
+}
+
+void printBestMove(UciSession& s) {
+    Position& pos = s.engine.pos;
+    const Move best = chosenMove(s);
+    std::string line = "bestmove " + moveToString(best);
+    // The reply expected: the last printed variation's, or the table's.
+    const SearchContext& ctx = s.engine.search;
+    const bool fromVariation = ctx.principalVariationLength >= 2 && moveBits(ctx.principalVariation[0]) == moveBits(best);
+    makeMove(pos, best);
+    const Move reply = legalOrNone(pos, fromVariation ? ctx.principalVariation[1] : ttBestMove(s.engine.tt, pos.hash));
+    unmakeMove(pos);
+    if (reply != NO_MOVE) line += " ponder " + moveToString(reply);
+    printLine(line);
+}
+
+void finishSearch(UciSession& s) {
+    stopBackgroundSearch(s.engine.search);
+    s.searching = false;
+    s.pondering = false;
+    s.engine.search.nodeLimit = UINT64_MAX;
+    const unsigned long long nodes = s.engine.search.nodeCount;
+    const long long ms = static_cast<long long>((nowSeconds() - s.started) * 1000);
+    printLine("info nodes " + std::to_string(nodes) + " nps " +
+              std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +
+              std::to_string(ms));
+    printBestMove(s);
+    clearKillers(s.engine.search.killerMoves);
+}
+
+bool searchIsOver(const UciSession& s) {
+    if (waitsForStop(s)) return false;
+    return s.finished || nowSeconds() >= s.deadline;
+}
+
+// Seconds for this move: movetime as given, or the clock's share with the overhead kept back.
+double plannedSeconds(UciSession& s) {
+    const GoLimits& g = s.limits;
+    if (g.moveTime != NOT_GIVEN) return g.moveTime / 1000;
+    const int side = s.side;  // the board belongs to the search while it runs
+    if (g.time[side] == NOT_GIVEN) return HUGE_VAL;
+    const double r = std::max(0.0, (g.time[side] - s.moveOverhead) / 1000);
+    Clock c{};
+    c.mode = g.movesToGo > 0 ? CONVENTIONAL : INCREMENTAL;
+    c.movesPerControl = g.movesToGo;
+    c.addSeconds = g.increment[side] / 1000;
+    c.remaining = r;
+    double bonusPercent = -1;
+    const double t = plannedMoveTime(c, r, s.engine.settings[OUT_OF_BOOK_MOVES], s.engine.movesOutOfBook, bonusPercent);
+    return std::clamp(t, 0.0, r);
+}
+
+void setDeadline(UciSession& s) { s.deadline = nowSeconds() + plannedSeconds(s); }
+
+void startSearch(UciSession& s) {
+    Engine& engine = s.engine;
+    ++engine.movesOutOfBook;
+    s.side = engine.pos.moving_side;
+    setDeadline(s);
+    engine.search.nodeLimit = s.limits.nodes;
+    s.finished = false;
+    s.result = {0, NO_MOVE};
+    s.searching = true;
+    s.started = nowSeconds();
+    const Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
+    runInBackground(engine.search, [&s, plan] {
+        s.result = deepen(s.engine.search, s.engine.pos, plan, nowSeconds());
+        s.finished = true;
+        wakeLineWait();
+    });
+    if (!backgroundSearchRunning(engine.search)) finishSearch(s);
+}
+
+// ---- "go"
+
+// The next word as a number held to [0, most]; a missing one counts as 0.
+double numberAfter(const std::vector<std::string_view>& args, std::size_t& i, double most) {
+    return ++i < args.size() ? heldTo(readLenientDouble(args[i]), most) : 0;
+}
+
+GoLimits readGo(const std::vector<std::string_view>& args) {
+    GoLimits g;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view word = args[i];
+        if (word == "wtime") g.time[WHITE] = numberAfter(args, i, MAX_GO_MILLISECONDS);
+        else if (word == "btime") g.time[BLACK] = numberAfter(args, i, MAX_GO_MILLISECONDS);
+        else if (word == "winc") g.increment[WHITE] = numberAfter(args, i, MAX_GO_MILLISECONDS);
+        else if (word == "binc") g.increment[BLACK] = numberAfter(args, i, MAX_GO_MILLISECONDS);
+        else if (word == "movestogo") g.movesToGo = static_cast<int>(numberAfter(args, i, MAX_MOVES_PER_CONTROL));
+        else if (word == "movetime") g.moveTime = numberAfter(args, i, MAX_GO_MILLISECONDS);
+        else if (word == "depth") g.depth = std::max(1, static_cast<int>(numberAfter(args, i, LAST_ITERATION)));
+        else if (word == "nodes") g.nodes = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(numberAfter(args, i, MAX_GO_NODES)));
+        else if (word == "mate") g.mate = std::max(1, static_cast<int>(numberAfter(args, i, MAX_MATE_MOVES)));
+        else if (word == "infinite") g.infinite = true;
+        else if (word == "ponder") g.ponder = true;
+        else if (word == "searchmoves") {
+            printLine("info string searchmoves is not supported: every legal move is searched");
+            while (i + 1 < args.size() && args[i + 1].size() >= 4 && std::isdigit(static_cast<unsigned char>(args[i + 1][1]))) ++i;
+        }
+    }
+    return g;
+}
+
+void handleGo(UciSession& s, std::string_view rest) {
+    Engine& engine = s.engine;
+    s.limits = readGo(words(rest));
+    s.pondering = s.limits.ponder;
+    MoveList legal;
+    legalMoves(engine.pos, legal);
+    if (legal.count == 0) {
+        printLine(std::string("info depth 0 score ") + (inCheck(engine.pos) ? "mate 0" : "cp 0"));
+        printLine("bestmove 0000");
+        s.pondering = false;
+        return;
+    }
+    if (s.ownBook && !waitsForStop(s)) {
+        const Move bookMove = probeBook(engine.book, engine.pos);
+        if (bookMove != NO_MOVE) {
+            printLine("info string book move");
+            printLine("bestmove " + moveToString(bookMove));
+            return;
+        }
+    }
+    startSearch(s);
+}
+
+// ---- "position"
+
+void handlePosition(UciSession& s, std::string_view rest) {
+    Engine& engine = s.engine;
+    const std::size_t movesAt = rest.find(" moves");
+    const std::string_view setUp = rest.substr(0, movesAt);
+    std::string_view fen;
+    if (setUp == "startpos")
+        fen = START_FEN;
+    else if (startsWith("fen ", setUp))
+        fen = setUp.substr(4);
+    else {
+        printLine("info string position needs startpos or fen: " + std::string(rest));
+        return;
+    }
+    if (!setPlayableBoardFromFEN(engine.pos, fen)) {
+        printLine("info string illegal position, the previous one is kept: " + std::string(fen));
+        return;
+    }
+    markGameStart(engine);
+    if (movesAt == std::string_view::npos) return;
+    for (std::string_view text : words(rest.substr(movesAt + 6))) {
+        const Move move = parseMove(engine.pos, text);
+        if (move == NO_MOVE) {
+            printLine("info string illegal move " + std::string(text) + ", the moves from it on are ignored");
+            return;
+        }
+        makeMove(engine.pos, move);
+    }
+}
+
+// ---- options
+
+struct UciOption {
+    std::string_view name;
+    std::string (*declaration)(const UciSession& s);  // the rest of the "option" line
+    // Takes the value; false when it is out of range (nothing changed then).
+    bool (*set)(UciSession& s, std::string_view value);
+};
+
+std::string spin(int value, int least, int most) {
+    return "type spin default " + std::to_string(value) + " min " + std::to_string(least) + " max " +
+           std::to_string(most);
+}
+
+std::string check(bool value) { return std::string("type check default ") + (value ? "true" : "false"); }
+
+std::optional<bool> readCheck(std::string_view value) {
+    const std::string lower = lowerCase(value);
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+    return std::nullopt;
+}
+
+// A whole number within the bounds; the lenient reader holds longer ones at the int range.
+std::optional<int> readSpin(std::string_view value, int least, int most) {
+    const std::size_t digitsFrom = !value.empty() && value[0] == '-' ? 1 : 0;
+    if (value.size() == digitsFrom) return std::nullopt;
+    for (std::size_t i = digitsFrom; i < value.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
+    const int number = readLenientInt(value);
+    if (number < least || number > most) return std::nullopt;
+    return number;
+}
+
+bool setSetting(UciSession& s, SettingId id, std::optional<int> value) {
+    if (!value) return false;
+    s.engine.settings.values[id] = storedValue(settingTable[id], *value);
+    return true;
+}
+
+const std::array<UciOption, 6> uciOptions{{
+    {"Hash",
+     [](const UciSession& s) {
+         return spin(s.engine.settings[HASH_SIZE], settingTable[HASH_SIZE].minimum, settingTable[HASH_SIZE].maximum);
+     },
+     [](UciSession& s, std::string_view value) {
+         const Setting& row = settingTable[HASH_SIZE];
+         if (!setSetting(s, HASH_SIZE, readSpin(value, row.minimum, row.maximum))) return false;
+         ttAllocate(s.engine.tt, s.engine.settings[HASH_SIZE]);
+         return true;
+     }},
+    {"Ponder", [](const UciSession& s) { return check(s.engine.settings[PONDER] != 0); },
+     [](UciSession& s, std::string_view value) {
+         const std::optional<bool> on = readCheck(value);
+         return setSetting(s, PONDER, on ? std::optional<int>(*on) : std::nullopt);
+     }},
+    {"OwnBook", [](const UciSession& s) { return check(s.ownBook); },
+     [](UciSession& s, std::string_view value) {
+         const std::optional<bool> on = readCheck(value);
+         if (on) s.ownBook = *on;
+         return on.has_value();
+     }},
+    {"BookFile", [](const UciSession& s) { return "type string default " + s.bookFile; },
+     [](UciSession& s, std::string_view value) {
+         if (value.empty()) return false;
+         s.bookFile = std::string(value);
+         Book fresh;
+         setLinePrefix("info string ");
+         loadBook(fresh, s.bookFile);
+         setLinePrefix("");
+         s.engine.book = std::move(fresh);
+         return true;
+     }},
+    {"Clear Hash", [](const UciSession&) { return std::string("type button"); },
+     [](UciSession& s, std::string_view) {
+         ttClear(s.engine.tt);
+         clearPawnHashKeys(s.engine.search.pawns);
+         return true;
+     }},
+    {"Move Overhead", [](const UciSession& s) { return spin(s.moveOverhead, 0, MAX_MOVE_OVERHEAD); },
+     [](UciSession& s, std::string_view value) {
+         const std::optional<int> ms = readSpin(value, 0, MAX_MOVE_OVERHEAD);
+         if (ms) s.moveOverhead = *ms;
+         return ms.has_value();
+     }},
+    // Threads joins here once the search runs on several cores.
+}};
+
+void handleSetoption(UciSession& s, std::string_view rest) {
+    if (!startsWith("name ", rest)) {
+        printLine("info string setoption needs a name: " + std::string(rest));
+        return;
+    }
+    const std::size_t valueAt = rest.find(" value ");
+    std::string_view name = rest.substr(5, valueAt == std::string_view::npos ? std::string_view::npos : valueAt - 5);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    const std::string_view value = valueAt == std::string_view::npos ? std::string_view() : rest.substr(valueAt + 7);
+    for (const UciOption& option : uciOptions) {
+        if (lowerCase(option.name) != lowerCase(name)) continue;
+        if (!option.set(s, value))
+            printLine("info string refused: " + std::string(option.name) + " cannot be " + std::string(value) +
+                      " (" + option.declaration(s) + ")");
+        return;
+    }
+    printLine("info string unknown option: " + std::string(name));
+}
+
+// ---- the command loop
+
+void answerUci(UciSession& s) {
+    printLine("id name " + engineName + " " + engineVersion);
+    printLine("id author the " + engineName + " developers");
+    for (const UciOption& option : uciOptions)
+        printLine("option name " + std::string(option.name) + " " + option.declaration(s));
+    printLine("uciok");
+}
+
+void handleLine(UciSession& s, const std::string& line) {
+    const std::vector<std::string_view> args = words(line);
+    if (args.empty()) return;
+    const std::string_view command = args[0];
+    const std::size_t restAt = line.find(command) + command.size();
+    std::string_view rest = std::string_view(line).substr(std::min(restAt + 1, line.size()));
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (command == "isready") return printLine("readyok");
+    if (command == "quit") endProcess();
+    if (command == "stop") {
+        if (s.searching) finishSearch(s);
+        return;
+    }
+    if (command == "ponderhit") {
+        if (!s.searching || !s.pondering) return;
+        s.pondering = false;
+        setDeadline(s);
+        return;
+    }
+    if (command == "debug") return;
+    // Everything else reads or changes the position or the tables: a search still running (the
+    // interface should have stopped it) ends first, with its move.
+    if (s.searching) finishSearch(s);
+    if (command == "uci") return answerUci(s);
+    if (command == "setoption") return handleSetoption(s, rest);
+    if (command == "ucinewgame") return newGame(s.engine);
+    if (command == "position") return handlePosition(s, rest);
+    if (command == "go") return handleGo(s, rest);
+    printLine("info string unknown command: " + line);
+}
+
+}  // namespace
+
+void uciLoop(Engine& engine) {
+    UciSession& s = *new UciSession(engine);  // never destroyed, like the engine
+    answerUci(s);
+    while (true) {
+        if (s.searching && searchIsOver(s)) finishSearch(s);
+        const std::optional<std::string> line =
+            s.searching ? readCommandLineUntil(waitsForStop(s) ? HUGE_VAL : s.deadline) : readCommandLine();
+        if (line) handleLine(s, *line);
+    }
+}

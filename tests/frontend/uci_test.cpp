@@ -1,0 +1,316 @@
+// The engine driven as a UCI interface drives it: the real binary through its stdin and stdout.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/session.h"
+#include "support/engine_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Stopwatch = std::chrono::steady_clock;
+
+const std::vector<std::string> HANDSHAKE = {
+    "id name Quillmoor 08-16",
+    "id author the Quillmoor developers",
+    "option name Hash type spin default 16 min 1 max 98303",
+    "option name Ponder type check default true",
+    "option name OwnBook type check default true",
+    "option name BookFile type string default book.bin",
+    "option name Clear Hash type button",
+    "option name Move Overhead type spin default 50 min 0 max 5000",
+    "uciok",
+};
+
+// Black mates with d8h4 after these moves; "1r4k1/8/8/8/8/8/r7/7K w" is lost in one for White.
+const std::string FOOLS_MATE = "position startpos moves f2f3 e7e5 g2g4";
+const std::string MATED_IN_ONE = "position fen 1r4k1/8/8/8/8/8/r7/7K w - - 0 1";
+
+// An engine past "uci" and "uciok" in a fresh directory with a small table and no book.
+EngineProcess startUciEngine() {
+    EngineProcess engine = startEngine(makeWorkDir(SMALL_HASH));
+    sendLine(engine, "uci");
+    readUntil(engine, "uciok");
+    return engine;
+}
+
+// Whole-line patterns in which "*" stands for any text.
+bool fits(const std::string& pattern, const std::string& line) {
+    std::string expression;
+    for (const char c : pattern) {
+        if (c == '*') {
+            expression += ".*";
+            continue;
+        }
+        if (std::string_view(".^$|()[]{}+?\\").find(c) != std::string_view::npos) expression += '\\';
+        expression += c;
+    }
+    return std::regex_match(line, std::regex(expression));
+}
+
+long long millisecondsSince(Stopwatch::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Stopwatch::now() - start).count();
+}
+
+// Sends the lines, then "isready": every line the engine printed before "readyok".
+std::vector<std::string> answers(EngineProcess& engine, const std::vector<std::string>& lines) {
+    sendLines(engine, lines);
+    sendLine(engine, "isready");
+    std::vector<std::string> got = readUntil(engine, "readyok");
+    if (!got.empty()) got.pop_back();
+    return got;
+}
+
+// The lines of one search up to its "bestmove".
+std::vector<std::string> search(EngineProcess& engine, const std::vector<std::string>& lines) {
+    sendLines(engine, lines);
+    return readUntil(engine, "bestmove", true);
+}
+
+std::string lastInfoWith(const std::vector<std::string>& lines, const std::string& field) {
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->rfind("info ", 0) == 0 && line->find(" " + field + " ") != std::string::npos) return *line;
+    return "";
+}
+
+TEST(Uci, HandshakeNamesTheEngineAndItsOptionsAndTellsTheStartUpWarningsAsInfoStrings) {
+    const EngineRun run = runEngineFull("uci\nquit\n", makeWorkDir(""));
+    std::vector<std::string> expected = {"info string " + NO_CONFIG, "info string " + NO_BOOK};
+    for (const std::string& line : HANDSHAKE) expected.push_back(line);
+    expected[4] = "option name Hash type spin default 256 min 1 max 98303";
+    expectLines(splitLines(run.out), expected);
+    EXPECT_EQ(run.status, 0);
+
+    const EngineRun configured = runEngineFull("uci\nquit\n", makeWorkDir(SMALL_HASH));
+    std::vector<std::string> withConfig = {"info string " + SMALL_HASH_MESSAGE, "info string " + NO_BOOK};
+    for (const std::string& line : HANDSHAKE) withConfig.push_back(line);
+    expectLines(splitLines(configured.out), withConfig);
+}
+
+TEST(Uci, OnlyAFirstLineUciChoosesTheProtocol) {
+    const EngineRun xboard = runEngineFull("xboard\nuci\nisready\nquit\n", makeWorkDir(SMALL_HASH));
+    expectLines(splitLines(xboard.out), {SMALL_HASH_MESSAGE, NO_BOOK, ""});
+    const EngineRun later = runEngineFull("ping 1\nuci\nquit\n", makeWorkDir(SMALL_HASH));
+    EXPECT_EQ(later.out.find("uciok"), std::string::npos) << later.out;
+    EXPECT_NE(later.out.find("pong 1"), std::string::npos) << later.out;
+}
+
+TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        std::vector<std::string> lines;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"debug on", "debug off", "ucinewgame", "setoption name Hash value 8", "setoption name clear hash",
+          "setoption name Move Overhead value 100", "setoption name Ponder value false",
+          "setoption name OwnBook value false", ""},
+         {}},
+        {{"hello world"}, {"info string unknown command: hello world"}},
+        {{"setoption name Hash value 0"},
+         {"info string refused: Hash cannot be 0 (type spin default 8 min 1 max 98303)"}},
+        {{"setoption name Hash value 98304"},
+         {"info string refused: Hash cannot be 98304 (type spin default 8 min 1 max 98303)"}},
+        {{"setoption name Move Overhead value -1"},
+         {"info string refused: Move Overhead cannot be -1 (type spin default 100 min 0 max 5000)"}},
+        {{"setoption name Ponder value maybe"},
+         {"info string refused: Ponder cannot be maybe (type check default false)"}},
+        {{"setoption name Threads value 4"}, {"info string unknown option: Threads"}},
+        {{"setoption Hash 8"}, {"info string setoption needs a name: Hash 8"}},
+        {{"setoption name BookFile value missing.bin"},
+         {"info string WARNING: cannot open book.bin. Running without a book."}},
+        {{"position somewhere"}, {"info string position needs startpos or fen: somewhere"}},
+        {{"uci"}, {HANDSHAKE[0], HANDSHAKE[1], "option name Hash type spin default 8 min 1 max 98303",
+                   "option name Ponder type check default false", "option name OwnBook type check default false",
+                   "option name BookFile type string default missing.bin", HANDSHAKE[6],
+                   "option name Move Overhead type spin default 100 min 0 max 5000", "uciok"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        expectLines(answers(engine, c.lines), c.expected);
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, PositionsFromTheStartAndFromAFenWithTheirMoves) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> expectedBefore;  // the answers to the position lines
+        std::string bestmove;
+    } cases[] = {
+        {"moves from the start", {FOOLS_MATE}, {}, "bestmove d8h4"},
+        {"a fen", {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"}, {}, "bestmove a1a8"},
+        {"a fen with moves", {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1 moves g8h8 a1a2 h8g8"}, {},
+         "bestmove a2a8"},
+        {"a refused fen keeps the previous position",
+         {FOOLS_MATE, "position fen 8/8/8/8/8/8/8/8 w - - 0 1"},
+         {"info string illegal position, the previous one is kept: 8/8/8/8/8/8/8/8 w - - 0 1"}, "bestmove d8h4"},
+        {"a move list stops at its first illegal move",
+         {"position startpos moves f2f3 e7e5 g2g4 e1e3 a2a3"},
+         {"info string illegal move e1e3, the moves from it on are ignored"}, "bestmove d8h4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectLines(answers(engine, c.lines), c.expectedBefore);
+        const std::vector<std::string> lines = search(engine, {"go depth 3"});
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().substr(0, c.bestmove.size()), c.bestmove);
+        EXPECT_NE(lastInfoWith(lines, "depth").find("score mate 1 "), std::string::npos) << joinLines(lines);
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, MateScoresCountMovesToTheMateSigned) {
+    EngineProcess engine = startUciEngine();
+    const std::vector<std::string> mating = search(engine, {FOOLS_MATE, "go depth 4"});
+    EXPECT_TRUE(fits("info depth 4 score mate 1 nodes * pv d8h4", lastInfoWith(mating, "depth")))
+        << joinLines(mating);
+    const std::vector<std::string> mated = search(engine, {MATED_IN_ONE, "go depth 4"});
+    EXPECT_TRUE(fits("info depth 4 score mate -1 nodes *", lastInfoWith(mated, "depth"))) << joinLines(mated);
+    EXPECT_EQ(mated.back(), "bestmove h1g1 ponder b8b1");
+    // "go mate" ends by itself once the mate is found
+    const std::vector<std::string> found =
+        search(engine, {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1"});
+    EXPECT_TRUE(fits("info depth * score mate 1 *", lastInfoWith(found, "depth"))) << joinLines(found);
+    EXPECT_EQ(found.back(), "bestmove a1a8");
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, NoLegalMoveAnswersAtOnceWithTheNullMove) {
+    EngineProcess engine = startUciEngine();
+    expectLines(search(engine, {FOOLS_MATE + " d8h4", "go depth 5"}), {"info depth 0 score mate 0", "bestmove 0000"});
+    expectLines(search(engine, {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite"}),
+                {"info depth 0 score cp 0", "bestmove 0000"});
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, DepthNodesAndMovetimeAreHonoured) {
+    EngineProcess engine = startUciEngine();
+    const std::vector<std::string> byDepth = search(engine, {"position startpos", "go depth 5"});
+    EXPECT_TRUE(fits("info depth 5 score cp * pv *", lastInfoWith(byDepth, "depth"))) << joinLines(byDepth);
+
+    const std::vector<std::string> byNodes = search(engine, {"ucinewgame", "position startpos", "go nodes 20000"});
+    EXPECT_TRUE(fits("info nodes 20000 *", lastInfoWith(byNodes, "nodes"))) << joinLines(byNodes);
+
+    const auto start = Stopwatch::now();
+    const std::vector<std::string> timed = search(engine, {"position startpos moves e2e4", "go movetime 300"});
+    const long long took = millisecondsSince(start);
+    EXPECT_GE(took, 290);
+    EXPECT_LT(took, 1500);
+    EXPECT_TRUE(fits("bestmove * ponder *", timed.back())) << joinLines(timed);
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, ClocksGiveAShareOfTheTimeLeft) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        const char* go;
+        long long atLeast, below;
+    } cases[] = {
+        {"go wtime 3000 btime 3000 movestogo 1", 700, 2950},  // a third of the 2.95 s left, or two near the book
+        {"go wtime 30000 btime 1000 winc 1000 binc 1000", 500, 6000},
+        {"go btime 600000 wtime 2000", 0, 200},                  // the clock of the side to move counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        const auto start = Stopwatch::now();
+        const std::vector<std::string> lines = search(engine, {"position startpos", c.go});
+        const long long took = millisecondsSince(start);
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LT(took, c.below);
+        EXPECT_TRUE(fits("bestmove *", lines.back()));
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, BadGoNumbersAreHeldToTheirRange) {
+    EngineProcess engine = startUciEngine();
+    const std::vector<std::string> shallow = search(engine, {"position startpos", "go depth -5"});
+    EXPECT_TRUE(fits("info depth 1 *", lastInfoWith(shallow, "depth"))) << joinLines(shallow);
+    const std::vector<std::string> oneNode = search(engine, {"go nodes -3"});
+    EXPECT_TRUE(fits("info nodes 1 *", lastInfoWith(oneNode, "nodes"))) << joinLines(oneNode);
+    const auto start = Stopwatch::now();
+    search(engine, {"go movetime -100"});
+    search(engine, {"go wtime -5 btime -5 winc -1 movestogo -2"});
+    EXPECT_LT(millisecondsSince(start), 1000);
+    // absurd clocks still give a search that "stop" ends
+    sendLines(engine, {"go wtime 99999999999999999999 btime 99999999999999999999 movestogo 99999999999",
+                       "isready"});
+    readUntil(engine, "readyok");
+    EXPECT_TRUE(fits("bestmove *", search(engine, {"stop"}).back()));
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, StopAndIsreadyAreAnsweredWhileTheEngineSearches) {
+    EngineProcess engine = startUciEngine();
+    sendLines(engine, {"position startpos", "go infinite"});
+    readUntil(engine, "info depth 5", true);
+    long long slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Stopwatch::now();
+        sendLine(engine, "isready");
+        readUntil(engine, "readyok");
+        slowest = std::max(slowest, millisecondsSince(start));
+    }
+    EXPECT_LT(slowest, 50);
+    // an infinite search gives its move only when told to stop
+    const std::vector<std::string> early = readUntil(engine, "bestmove", true, milliseconds(300));
+    EXPECT_TRUE(early.empty() || early.back().rfind("bestmove", 0) != 0) << joinLines(early);
+    const auto start = Stopwatch::now();
+    const std::vector<std::string> stopped = search(engine, {"stop"});
+    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_TRUE(fits("bestmove * ponder *", stopped.back()));
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, PonderingEndsWithPonderhitOrStop) {
+    EngineProcess engine = startUciEngine();
+    // pondering waits for the interface however long its time would be
+    sendLines(engine, {"position startpos moves e2e4 e7e5", "go ponder movetime 100"});
+    const std::vector<std::string> waiting = readUntil(engine, "bestmove", true, milliseconds(600));
+    EXPECT_TRUE(waiting.empty() || waiting.back().rfind("bestmove", 0) != 0) << joinLines(waiting);
+    const auto start = Stopwatch::now();
+    const std::vector<std::string> hit = search(engine, {"ponderhit"});
+    const long long took = millisecondsSince(start);
+    EXPECT_GE(took, 90);
+    EXPECT_LT(took, 1000);
+    EXPECT_TRUE(fits("bestmove *", hit.back()));
+
+    // after "ponderhit" the clock of the side that was to move counts, not the side the search
+    // has on its board at that moment
+    for (int i = 0; i < 4; ++i) {
+        sendLines(engine, {"position startpos moves e2e4 e7e5", "go ponder wtime 1000 btime 600000"});
+        readUntil(engine, "info depth 6", true);
+        const auto hitAt = Stopwatch::now();
+        const std::vector<std::string> fast = search(engine, {"ponderhit"});
+        EXPECT_LT(millisecondsSince(hitAt), 1000);
+        EXPECT_TRUE(fits("bestmove *", fast.back()));
+    }
+
+    sendLines(engine, {"position startpos moves d2d4", "go ponder wtime 60000 btime 60000"});
+    readUntil(engine, "info depth 3", true);
+    const std::vector<std::string> stopped = search(engine, {"stop"});
+    EXPECT_TRUE(fits("bestmove *", stopped.back()));
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(Uci, QuitAndTheEndOfInputEndASearchAtOnce) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "end of input");
+        EngineProcess engine = startUciEngine();
+        sendLines(engine, {"position startpos", "go infinite"});
+        readUntil(engine, "info depth 3", true);
+        if (quit) sendLine(engine, "quit");
+        const auto start = Stopwatch::now();
+        EXPECT_EQ(finishEngine(engine, std::chrono::seconds(5)), 0);
+        EXPECT_LT(millisecondsSince(start), 1000);
+    }
+}
+
+}  // namespace
