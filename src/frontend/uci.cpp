@@ -133,9 +133,18 @@ void finishSearch(UciSession& s) {
     clearKillers(s.engine.search.killerMoves);
 }
 
+// Time ends a search only once its first iteration is complete: a clock too short for even that
+// must still get a searched move, not the first legal one.
 bool searchIsOver(const UciSession& s) {
     if (waitsForStop(s)) return false;
-    return s.finished || nowSeconds() >= s.deadline;
+    return s.finished || (nowSeconds() >= s.deadline && s.engine.search.completedIterations > 0);
+}
+
+// How long the loop waits for a line while a search runs: until the search is due to end, or in
+// steps of a millisecond while a due search still works on its first iteration.
+double lineWaitDeadline(const UciSession& s) {
+    if (waitsForStop(s)) return HUGE_VAL;
+    return std::max(s.deadline, nowSeconds() + 0.001);
 }
 
 // Seconds for this move: movetime as given, or the clock's share with the overhead kept back.
@@ -163,6 +172,7 @@ void startSearch(UciSession& s) {
     s.side = engine.pos.moving_side;
     setDeadline(s);
     engine.search.nodeLimit = s.limits.nodes;
+    engine.search.completedIterations = 0;
     s.finished = false;
     s.result = {0, NO_MOVE};
     s.searching = true;
@@ -416,7 +426,7 @@ void uciLoop(Engine& engine) {
     while (true) {
         if (s.searching && searchIsOver(s)) finishSearch(s);
         const std::optional<std::string> line =
-            s.searching ? readCommandLineUntil(waitsForStop(s) ? HUGE_VAL : s.deadline) : readCommandLine();
+            s.searching ? readCommandLineUntil(lineWaitDeadline(s)) : readCommandLine();
         if (line) handleLine(s, *line);
     }
 }

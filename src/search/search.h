@@ -36,6 +36,9 @@ struct SearchContext {
     std::atomic<bool> moveNow{false};
     // A background search stops (as by stopSearch) once it has entered this many nodes.
     std::uint64_t nodeLimit = UINT64_MAX;
+    // The last iteration the running deepening completed, for a session that times it from
+    // outside; that session clears it before the search starts.
+    std::atomic<int> completedIterations{0};
     bool searchInBackground = false;      // pondering, analysis or bench: no clock test
     std::uint8_t currentIteration = 0;    // foreground iteration; the clock is read from 2 on
     std::int32_t timeCheckCountdown = 1;  // nodes until the next clock reading

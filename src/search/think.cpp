@@ -82,6 +82,7 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         const Move move = ttBestMove(ctx.tt, pos.hash);
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
         if (move != NO_MOVE) result.bestMove = move;
+        ctx.completedIterations = i;
         if (plan.uciLines) {
             printUciInfo(ctx, pos, i, score, nowSeconds() - start, ctx.nodeCount);
         } else if (ctx.postThinking) {

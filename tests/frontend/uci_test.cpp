@@ -229,6 +229,19 @@ TEST(Uci, ClocksGiveAShareOfTheTimeLeft) {
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
+TEST(Uci, AClockTooShortForAnyMoveStillGetsASearchedOne) {
+    EngineProcess engine = startUciEngine();
+    for (const char* go : {"go wtime 1000 btime 1000", "go wtime 10 btime 10", "go wtime 0 btime 0"}) {
+        SCOPED_TRACE(go);
+        const std::vector<std::string> lines = search(engine, {"ucinewgame", "position startpos", go});
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(fits("info depth 1 score cp * pv *", lines.front())) << lines.front();
+        const std::string played = lines.back().substr(0, std::string("bestmove xxxx").size());
+        EXPECT_NE(played, "bestmove b1a3");  // the first legal move: what an unsearched answer gives
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
 TEST(Uci, BadGoNumbersAreHeldToTheirRange) {
     EngineProcess engine = startUciEngine();
     const std::vector<std::string> shallow = search(engine, {"position startpos", "go depth -5"});
