@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/position.h"
 
@@ -20,3 +21,4 @@ bool startsWith(std::string_view literal, std::string_view line);  // byte-exact
 // the first other character; 0 when there are none (clamped to the int range, never undefined).
 int readLenientInt(std::string_view text);
 double readLenientDouble(std::string_view text);   // as atof reads a decimal number; 0 if none
+std::vector<std::string_view> splitWords(std::string_view line);  // runs of non-white-space characters

@@ -61,19 +61,6 @@ struct TextLines {
     }
 };
 
-std::vector<std::string_view> splitTokens(std::string_view line) {
-    std::vector<std::string_view> tokens;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
-        std::size_t end = at;
-        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-        if (end > at) tokens.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return tokens;
-}
-
 void reportIllegalMove(const Position& pos, std::string_view moveText, std::string_view positionLine) {
     printLine("ERROR: move in opening book not legal." + std::string(moveText));
     printBoard(pos);
@@ -101,7 +88,7 @@ void appendPair(Position& pos, Bytes& record, std::string_view token, std::strin
 
 // The record of the position now on the board: key, move count, then the pairs.
 Bytes makeRecord(Position& pos, std::string_view movesLine, std::string_view positionLine) {
-    std::vector<std::string_view> tokens = splitTokens(movesLine);
+    std::vector<std::string_view> tokens = splitWords(movesLine);
     const bool tooMany = tokens.size() > MAX_BOOK_MOVES;
     if (tooMany) tokens.resize(MAX_BOOK_MOVES);
     Bytes record;

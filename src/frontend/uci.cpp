@@ -73,18 +73,6 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> found;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && text[at] == ' ') ++at;
-        const std::size_t start = at;
-        while (at < text.size() && text[at] != ' ') ++at;
-        if (at > start) found.push_back(text.substr(start, at - start));
-    }
-    return found;
-}
-
 double heldTo(double value, double most) { return std::clamp(value, 0.0, most); }
 
 // Searches that wait for "stop" give no move before it, whatever ends them.
@@ -218,7 +206,7 @@ GoLimits readGo(const std::vector<std::string_view>& args) {
 
 void handleGo(UciSession& s, std::string_view rest) {
     Engine& engine = s.engine;
-    s.limits = readGo(words(rest));
+    s.limits = readGo(splitWords(rest));
     s.pondering = s.limits.ponder;
     MoveList legal;
     legalMoves(engine.pos, legal);
@@ -260,7 +248,7 @@ void handlePosition(UciSession& s, std::string_view rest) {
     }
     markGameStart(engine);
     if (movesAt == std::string_view::npos) return;
-    for (std::string_view text : words(rest.substr(movesAt + 6))) {
+    for (std::string_view text : splitWords(rest.substr(movesAt + 6))) {
         const Move move = parseMove(engine.pos, text);
         if (move == NO_MOVE) {
             printLine("info string illegal move " + std::string(text) + ", the moves from it on are ignored");
@@ -388,7 +376,7 @@ void answerUci(UciSession& s) {
 }
 
 void handleLine(UciSession& s, const std::string& line) {
-    const std::vector<std::string_view> args = words(line);
+    const std::vector<std::string_view> args = splitWords(line);
     if (args.empty()) return;
     const std::string_view command = args[0];
     const std::size_t restAt = line.find(command) + command.size();
