@@ -149,34 +149,22 @@ void makeMove(Position& pos, Move m) {
         pos.material_balance += pieceValue[promoted] - pieceValue[piece];
         break;
     }
-    case CAPTURE: {
+    case CAPTURE:
+    case CAPTURE_PROMOTION: {
         const int captured = pos.mb[to];
         // A move from another position (a key collision) may capture on an empty square: it
         // then changes no layer, so the mailbox code never indexes past the piece tables.
         if (captured >= 12) [[unlikely]] break;
-        pos.board_desc[piece] ^= fromBit | toBit;
-        pos.board_desc[captured] ^= toBit;
-        pos.board_desc[own] ^= fromBit | toBit;
-        pos.board_desc[enemy] ^= toBit;
-        toggleAll(pos.board_desc, masksOf(from));
-        pos.mb[from] = EMPTY;
-        pos.mb[to] = std::uint8_t(piece);
-        pos.material_balance -= pieceValue[captured];
-        break;
-    }
-    case CAPTURE_PROMOTION: {
-        const int captured = pos.mb[to];
-        if (captured >= 12) [[unlikely]] break;
-        const int promoted = movePromotion(m) + colourOffset;
+        const int placed = kind == CAPTURE ? piece : movePromotion(m) + colourOffset;
         pos.board_desc[piece] ^= fromBit;
-        pos.board_desc[promoted] ^= toBit;
+        pos.board_desc[placed] ^= toBit;
         pos.board_desc[captured] ^= toBit;
         pos.board_desc[own] ^= fromBit | toBit;
         pos.board_desc[enemy] ^= toBit;
         toggleAll(pos.board_desc, masksOf(from));
         pos.mb[from] = EMPTY;
-        pos.mb[to] = std::uint8_t(promoted);
-        pos.material_balance += pieceValue[promoted] - pieceValue[piece] - pieceValue[captured];
+        pos.mb[to] = std::uint8_t(placed);
+        pos.material_balance += pieceValue[placed] - pieceValue[piece] - pieceValue[captured];
         break;
     }
     case EN_PASSANT: {

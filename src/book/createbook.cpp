@@ -1,6 +1,5 @@
 #include "book/createbook.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
