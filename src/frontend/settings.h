@@ -23,6 +23,7 @@ enum SettingId {
     FAIL_LOW_THRESHOLD,
     EASY_MOVE_DELTA,
     GUI_OPTIONS,
+    THREADS,
     SETTING_COUNT
 };
 
@@ -49,6 +50,7 @@ struct Setting {
 constexpr int MAX_HASH_SIZE = 98303;       // megabytes of 24-byte transposition entries
 constexpr int MAX_PAWN_HASH_SIZE = 65535;  // megabytes of 65536 pawn entries each
 constexpr unsigned PAWN_ENTRIES_PER_MEGABYTE = 65536;
+constexpr int MAX_THREADS = 256;
 constexpr std::uint32_t pawnEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(megabytes) * PAWN_ENTRIES_PER_MEGABYTE;
 }
@@ -88,6 +90,8 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "lead over every other move that makes a move easy"},
     {"gui_options", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "gui options set to %d.", nullptr,
      "the handshake offers the interface memory, cores and the user settings as options"},
+    {"threads", 1, 1, MAX_THREADS, SettingKind::NUMBER, "search threads set to %d.", nullptr,
+     "threads that search each move together (bench always searches on one)"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.

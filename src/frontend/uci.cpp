@@ -112,7 +112,7 @@ void finishSearch(UciSession& s) {
     s.searching = false;
     s.pondering = false;
     s.engine.search.nodeLimit = UINT64_MAX;
-    const unsigned long long nodes = s.engine.search.nodeCount;
+    const unsigned long long nodes = searchedNodes(s.engine.search);
     const long long ms = static_cast<long long>((nowSeconds() - s.started) * 1000);
     printLine("info nodes " + std::to_string(nodes) + " nps " +
               std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +

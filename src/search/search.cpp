@@ -70,7 +70,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     // 1. stop and clock
     if (stopNow(ctx)) return 0;
     // 2.
-    ++ctx.nodeCount;
+    countNode(ctx);
 
     // 3. a mover that left its king attacked made an illegal move; the attack maps themselves
     // wait for the evaluation, since many nodes end before it
@@ -88,6 +88,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const int ttScore = ttProbe(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, hashMove);
     const int storeDepth = depth;
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
+    if (ctx.sharedTable && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     // the hash move's child is searched first: its entry is fetched while this node works on
     if (hashMove != NO_MOVE) ttPrefetch(ctx.tt, keyAfter(pos, hashMove));
 
@@ -145,6 +146,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     if (depth > 2 && hashMove == NO_MOVE && width > 1 && allowNull) {
         alphaBeta(ctx, pos, alpha, beta, depth - 2, ply, true);
         hashMove = ttBestMove(ctx.tt, pos.hash);
+        if (ctx.sharedTable && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     }
 
     int legalCount = 0;
@@ -158,10 +160,12 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         makeMove(pos, hashMove);
         int score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
         unmakeMove(pos);
-        engineAssert(score != -INVALID, "eval != -INVALID", "AI", 693);
+        // a move this search stored is legal; one another thread stored under the same key may not be
+        const bool legal = score != -INVALID;
+        if (!ctx.sharedTable) engineAssert(legal, "eval != -INVALID", "AI", 693);
         score = mateDistance(score);
-        legalCount = 1;
-        if (score > best) {
+        legalCount = legal;
+        if (legal && score > best) {
             bestMove = hashMove;
             if (score >= beta)
                 cutMove = hashMove;

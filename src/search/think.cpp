@@ -6,8 +6,11 @@
 
 #include "board/makemove.h"
 #include "board/output.h"
+#include "movegen/generate.h"
+#include "movegen/legal.h"
 #include "notation/notation.h"
 #include "search/clock.h"
+#include "search/helpers.h"
 
 namespace {
 
@@ -71,24 +74,43 @@ bool startsIteration(const SearchContext& ctx, const Deepening& plan, int depth)
     return !(nowSeconds() >= ctx.searchDeadline && depth > ALWAYS_STARTED_ITERATIONS);
 }
 
+// A move read from the table that other threads write is played only if it is legal here.
+bool playableTableMove(SearchContext& ctx, Position& pos, Move m) {
+    return m != NO_MOVE && (!ctx.sharedTable || (isGeneratedMove(pos, m) && isLegalMove(pos, m)));
+}
+
+HelperPool* helpersOf(const SearchContext& ctx, const Deepening& plan) {
+    return plan.parallel && ctx.helpers != nullptr && ctx.helpers->threads > 1 ? ctx.helpers : nullptr;
+}
+
 }  // namespace
+
+std::uint64_t searchedNodes(const SearchContext& ctx) {
+    return ctx.nodeCount + (ctx.helpers != nullptr ? helperNodes(*ctx.helpers) : 0);
+}
 
 DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start) {
     ctx.searchInBackground = plan.background;
     if (plan.background) ctx.nodeCount = 0;
+    HelperPool* const helpers = helpersOf(ctx, plan);
+    if (helpers != nullptr) startHelpers(*helpers, ctx, pos);
     DeepeningResult result{0, NO_MOVE};
     for (int i = 1; i <= plan.lastIteration && startsIteration(ctx, plan, i); ++i) {
+        if (plan.helperIndex > 0 && helperSkipsIteration(plan.helperIndex, i)) continue;
+        // a foreground line counts the nodes of its own iteration, the helpers' among them
+        const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
         const int score = searchIteration(ctx, pos, plan, i, result.lastScore);
         const Move move = ttBestMove(ctx.tt, pos.hash);
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
-        if (move != NO_MOVE) result.bestMove = move;
+        if (playableTableMove(ctx, pos, move)) result.bestMove = move;
         ctx.completedIterations = i;
+        const std::uint64_t nodes = helpers == nullptr ? ctx.nodeCount.load() : searchedNodes(ctx) - helpersBefore;
         if (plan.uciLines) {
-            printUciInfo(ctx, pos, i, score, nowSeconds() - start, ctx.nodeCount);
+            printUciInfo(ctx, pos, i, score, nowSeconds() - start, nodes);
         } else if (ctx.postThinking) {
             const int shown = plan.scoreSign * score;
             const double elapsed = nowSeconds() - start;
-            printThinkingLine(ctx, pos, i, shown, static_cast<int>(elapsed * 100), ctx.nodeCount);
+            printThinkingLine(ctx, pos, i, shown, static_cast<int>(elapsed * 100), nodes);
             if (ctx.icsMode && i > 5 && score != 0 && nowSeconds() - start > 0.8)
                 printTellothersLine(ctx, pos, i, shown, nowSeconds() - start);
         }
@@ -100,6 +122,10 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         const int mate = mateInMoves(score);
         if (plan.mateLimit > 0 && mate > 0 && mate <= plan.mateLimit) break;
     }
+    if (helpers != nullptr) {
+        stopHelpers(*helpers);
+        ctx.sharedTable = false;
+    }
     ctx.searchInBackground = false;
     return result;
 }
@@ -107,7 +133,8 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
 void readPrincipalVariation(SearchContext& ctx, Position& pos, int n) {
     const int limit = std::min(n, PV_LIMIT);
     int count = 0;
-    for (Move m = ttBestMove(ctx.tt, pos.hash); m != NO_MOVE && count < limit; m = ttBestMove(ctx.tt, pos.hash)) {
+    for (Move m = ttBestMove(ctx.tt, pos.hash); count < limit && isGeneratedMove(pos, m) && isLegalMove(pos, m);
+         m = ttBestMove(ctx.tt, pos.hash)) {
         ctx.principalVariation[count++] = m;
         makeMove(pos, m);
     }

@@ -145,7 +145,7 @@ TEST_F(TTableTest, ReplacementFollowsStrengthThenDepth) {
         EXPECT_EQ(ttStore(tt, pos.hash, static_cast<std::int8_t>(c.newDepth), c.newFlag, 22, MOVE_B), c.written)
             << int(c.oldFlag) << "/" << c.oldDepth << " then " << int(c.newFlag) << "/" << c.newDepth;
         EXPECT_EQ(ttBestMove(tt, pos.hash), c.written ? MOVE_B : MOVE_A);
-        EXPECT_EQ(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count].score, c.written ? 22 : 11);
+        EXPECT_EQ(ttRead(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count]).score, c.written ? 22 : 11);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(TTableTest, ClearEmptiesEveryEntry) {
     ttStore(tt, pos.hash, 7, EXACT, 5, MOVE_A);
     ttClear(tt);
     EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
-    const TTEntry& entry = tt.entries[static_cast<std::uint32_t>(KEY) % tt.count];
+    const TTRecord entry = ttRead(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count]);
     EXPECT_EQ(entry.key, 0u);
     EXPECT_EQ(entry.depth, 0);
     EXPECT_EQ(entry.score, 0);
@@ -168,7 +168,10 @@ TEST_F(TTableTest, ClearEmptiesEveryEntry) {
 
 TEST_F(TTableTest, UnknownBoundTypeIsReportedAndUnused) {
     ttStore(tt, pos.hash, 3, EXACT, 5, MOVE_A);
-    tt.entries[static_cast<std::uint32_t>(KEY) % tt.count].flag = 7;
+    TTEntry& entry = tt.entries[static_cast<std::uint32_t>(KEY) % tt.count];
+    TTRecord damaged = ttRead(entry);
+    damaged.flag = 7;
+    ttWrite(entry, damaged);
     testing::internal::CaptureStderr();
     Move move = NO_MOVE;
     EXPECT_EQ(probe(3, -100, 100, move), TT_NO_SCORE);

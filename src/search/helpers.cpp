@@ -1,0 +1,73 @@
+#include "search/helpers.h"
+
+#include <exception>
+
+#include "search/think.h"
+
+namespace {
+
+// Helpers in runs of 1, 2, 3 ... of each skip pattern: a helper with block size b and phase p
+// searches depth d only when (d + p) / b is even.
+constexpr int PATTERNS = 20;
+constexpr int blockSize[PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int blockPhase[PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// The helper's context made ready for the next search: the main search's settings, a pawn table
+// of the main one's size. False if that table cannot be had.
+bool prepare(Helper& helper, const SearchContext& main) {
+    SearchContext& ctx = helper.ctx;
+    if (ctx.pawns.count != main.pawns.count && !tryAllocatePawnHash(ctx.pawns, main.pawns.count)) return false;
+    ctx.R_null_move = main.R_null_move;
+    ctx.easy_move_delta = main.easy_move_delta;
+    ctx.fail_low_threshold = main.fail_low_threshold;
+    ctx.stopSearch = false;
+    ctx.sharedTable = true;
+    return true;
+}
+
+}  // namespace
+
+bool helperSkipsIteration(int helper, int depth) {
+    const int pattern = (helper - 1) % PATTERNS;
+    return (depth + blockPhase[pattern]) / blockSize[pattern] % 2 != 0;
+}
+
+void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos) {
+    const std::size_t wanted = pool.threads > 1 ? static_cast<std::size_t>(pool.threads - 1) : 0;
+    while (pool.helpers.size() > wanted) pool.helpers.pop_back();
+    try {
+        while (pool.helpers.size() < wanted) pool.helpers.push_back(std::make_unique<Helper>(main.tt));
+    } catch (const std::exception&) {
+        // with memory short the search runs on the helpers it has
+    }
+    main.sharedTable = false;
+    for (std::size_t i = 0; i < pool.helpers.size(); ++i) {
+        Helper& helper = *pool.helpers[i];
+        helper.ctx.nodeCount = 0;
+        if (!prepare(helper, main)) continue;
+        helper.pos = pos;
+        const int index = static_cast<int>(i) + 1;
+        try {
+            helper.thread = boost::thread([&helper, index] {
+                Deepening plan{true, 1, LAST_ITERATION};
+                plan.helperIndex = index;
+                deepen(helper.ctx, helper.pos, plan, 0.0);
+            });
+            main.sharedTable = true;
+        } catch (const std::exception&) {
+            // a thread that cannot start leaves the search to the others
+        }
+    }
+}
+
+void stopHelpers(HelperPool& pool) {
+    for (const auto& helper : pool.helpers) helper->ctx.stopSearch = true;
+    for (const auto& helper : pool.helpers)
+        if (helper->thread.joinable()) helper->thread.join();
+}
+
+std::uint64_t helperNodes(const HelperPool& pool) {
+    std::uint64_t total = 0;
+    for (const auto& helper : pool.helpers) total += helper->ctx.nodeCount.load(std::memory_order_relaxed);
+    return total;
+}

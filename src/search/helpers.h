@@ -1,0 +1,36 @@
+// Module AI: the helper threads that search the same root beside the main search, sharing its
+// transposition table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "board/position.h"
+#include "search/search.h"
+
+// One helper: its own context (killers, pawn table, counters) and its own copy of the position.
+struct Helper {
+    explicit Helper(TranspositionTable& table) : ctx(table) {}
+    SearchContext ctx;
+    Position pos;
+    boost::thread thread;
+};
+
+// The helpers a main search starts; made when a search first needs them.
+struct HelperPool {
+    int threads = 1;                              // threads a search uses, the main one included
+    std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them once a search has run
+};
+
+// Starts a helper thread for each thread beyond the main one, each deepening on its own copy of
+// pos with the main context's settings, until stopHelpers. A helper whose pawn table or thread
+// cannot be had is left out: the search runs on fewer threads.
+void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos);
+void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and joins it
+std::uint64_t helperNodes(const HelperPool& pool);   // nodes the running or last helpers entered
+// Whether helper number `helper` (1 upwards) leaves out iteration `depth`: helpers spread over
+// neighbouring depths, so that they fill the table ahead of the main search instead of beside it.
+bool helperSkipsIteration(int helper, int depth);
