@@ -32,7 +32,24 @@ bool helperSkipsIteration(int helper, int depth) {
     return (depth + blockPhase[pattern]) / blockSize[pattern] % 2 != 0;
 }
 
-void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos) {
+void reportIteration(HelperReport& report, int depth, int score, Move move) {
+    report.completed.store(std::uint64_t(depth) << 56 | std::uint64_t(moveBits(move)) << 32 | std::uint32_t(score),
+                           std::memory_order_relaxed);
+    if (depth >= report.leaderLastIteration) *report.leaderStop = true;
+}
+
+HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
+    HelperResult deepest{depth};
+    for (const auto& helper : pool.helpers) {
+        const std::uint64_t completed = helper->report.completed.load(std::memory_order_relaxed);
+        const int reached = static_cast<int>(completed >> 56);
+        if (reached > deepest.depth && Move(completed >> 32 & 0xFFFFFF) != NO_MOVE)
+            deepest = {reached, static_cast<std::int32_t>(completed), Move(completed >> 32 & 0xFFFFFF)};
+    }
+    return deepest;
+}
+
+void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration) {
     const std::size_t wanted = pool.threads > 1 ? static_cast<std::size_t>(pool.threads - 1) : 0;
     while (pool.helpers.size() > wanted) pool.helpers.pop_back();
     try {
@@ -44,13 +61,16 @@ void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos) {
     for (std::size_t i = 0; i < pool.helpers.size(); ++i) {
         Helper& helper = *pool.helpers[i];
         helper.ctx.nodeCount = 0;
+        helper.report.completed = 0;
         if (!prepare(helper, main)) continue;
-        helper.pos = pos;
-        const int index = static_cast<int>(i) + 1;
+        helper.report.index = static_cast<int>(i) + 1;
+        helper.report.leaderStop = &main.stopSearch;
+        helper.report.leaderLastIteration = lastIteration;
         try {
-            helper.thread = boost::thread([&helper, index] {
+            helper.pos = pos;
+            helper.thread = boost::thread([&helper] {
                 Deepening plan{true, 1, LAST_ITERATION};
-                plan.helperIndex = index;
+                plan.helper = &helper.report;
                 deepen(helper.ctx, helper.pos, plan, 0.0);
             });
             main.sharedTable = true;

@@ -11,11 +11,20 @@
 #include "board/position.h"
 #include "search/search.h"
 
+// What a helper's deepening tells the main search while both run.
+struct HelperReport {
+    int index = 1;                         // the helper's number, 1 upwards: the depths it leaves out
+    std::atomic<std::uint64_t> completed{0};  // the last completed iteration: depth << 56 | move << 32 | score
+    std::atomic<bool>* leaderStop = nullptr;  // raised once the helper completes the main search's last iteration
+    int leaderLastIteration = 0;
+};
+
 // One helper: its own context (killers, pawn table, counters) and its own copy of the position.
 struct Helper {
     explicit Helper(TranspositionTable& table) : ctx(table) {}
     SearchContext ctx;
     Position pos;
+    HelperReport report;
     boost::thread thread;
 };
 
@@ -28,9 +37,18 @@ struct HelperPool {
 // Starts a helper thread for each thread beyond the main one, each deepening on its own copy of
 // pos with the main context's settings, until stopHelpers. A helper whose pawn table or thread
 // cannot be had is left out: the search runs on fewer threads.
-void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos);
+void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration);
 void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and joins it
 std::uint64_t helperNodes(const HelperPool& pool);   // nodes the running or last helpers entered
 // Whether helper number `helper` (1 upwards) leaves out iteration `depth`: helpers spread over
 // neighbouring depths, so that they fill the table ahead of the main search instead of beside it.
 bool helperSkipsIteration(int helper, int depth);
+// Called by a helper's deepening for each iteration it completes.
+void reportIteration(HelperReport& report, int depth, int score, Move move);
+// The result of the deepest iteration a helper completed beyond `depth`, if any did.
+struct HelperResult {
+    int depth = 0;
+    int score = 0;
+    Move move = NO_MOVE;
+};
+HelperResult deepestHelperResult(const HelperPool& pool, int depth);

@@ -93,10 +93,11 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
     ctx.searchInBackground = plan.background;
     if (plan.background) ctx.nodeCount = 0;
     HelperPool* const helpers = helpersOf(ctx, plan);
-    if (helpers != nullptr) startHelpers(*helpers, ctx, pos);
+    if (helpers != nullptr) startHelpers(*helpers, ctx, pos, plan.lastIteration);
     DeepeningResult result{0, NO_MOVE};
+    int completed = 0;
     for (int i = 1; i <= plan.lastIteration && startsIteration(ctx, plan, i); ++i) {
-        if (plan.helperIndex > 0 && helperSkipsIteration(plan.helperIndex, i)) continue;
+        if (plan.helper != nullptr && helperSkipsIteration(plan.helper->index, i)) continue;
         // a foreground line counts the nodes of its own iteration, the helpers' among them
         const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
         const int score = searchIteration(ctx, pos, plan, i, result.lastScore);
@@ -104,6 +105,8 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
         if (playableTableMove(ctx, pos, move)) result.bestMove = move;
         ctx.completedIterations = i;
+        completed = i;
+        if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
         const std::uint64_t nodes = helpers == nullptr ? ctx.nodeCount.load() : searchedNodes(ctx) - helpersBefore;
         if (plan.uciLines) {
             printUciInfo(ctx, pos, i, score, nowSeconds() - start, nodes);
@@ -124,6 +127,9 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
     }
     if (helpers != nullptr) {
         stopHelpers(*helpers);
+        const HelperResult deeper = deepestHelperResult(*helpers, completed);
+        if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move))
+            result = {deeper.score, deeper.move};
         ctx.sharedTable = false;
     }
     ctx.searchInBackground = false;

@@ -8,6 +8,8 @@
 #include "board/position.h"
 #include "search/search.h"
 
+struct HelperReport;
+
 // What one deepening differs in. The engine's own move reads the clock, counts nodes per
 // iteration and searches the full window; a background search (pondering, analysis, bench)
 // stops only on its stop flag, counts nodes over the whole search and searches an aspiration
@@ -19,7 +21,7 @@ struct Deepening {
     bool uciLines = false;  // each iteration prints its "info depth" line, whatever "post" says
     int mateLimit = 0;      // the deepening ends once a mate in at most this many moves is found
     bool parallel = true;   // the context's helper threads search beside it, if it has any
-    int helperIndex = 0;    // 0 for a main search, else the helper's number: it skips some depths
+    HelperReport* helper = nullptr;  // a helper's deepening: the depths it leaves out, what it reports
 };
 
 struct DeepeningResult {
@@ -32,8 +34,9 @@ constexpr int BENCH_ITERATIONS = 7;
 
 // Iterations 1, 2, ... up to plan.lastIteration, each printing its thinking line (times from
 // start) when the context posts; an iteration the stop cut short is discarded. With helper
-// threads, they search from the first iteration to the end of the last, and the lines count
-// their nodes too; the move is the one this context's own iterations found.
+// threads, they search from the first iteration to the end of the last, the lines count their
+// nodes too, and the result is that of the deepest iteration any thread completed (this
+// context's own on equal depth); a helper that completes the last iteration ends the search.
 DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start);
 
 struct ThinkResult {

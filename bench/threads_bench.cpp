@@ -1,0 +1,72 @@
+// Time to a fixed depth and node rate on several threads: each benchmark position searched from
+// empty tables to the given depth by the background deepening, once per thread count.
+//   threads_bench [depth] [positions] [threads...]   (defaults 10, 100, 1 2 4 8)
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "board/fen.h"
+#include "eval/benchpositions.h"
+#include "eval/pawns.h"
+#include "frontend/protocol.h"
+#include "frontend/state.h"
+#include "search/clock.h"
+#include "search/think.h"
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    double nodes = 0;
+};
+
+void clearTables(Engine& engine) {
+    ttClear(engine.tt);
+    clearKillers(engine.search.killerMoves);
+    clearPawnHashKeys(engine.search.pawns);
+    for (const auto& helper : engine.helpers.helpers) {
+        clearKillers(helper->ctx.killerMoves);
+        if (helper->ctx.pawns.count != 0) clearPawnHashKeys(helper->ctx.pawns);
+    }
+}
+
+Run searchAll(Engine& engine, int threads, int depth, int positions) {
+    engine.helpers.threads = threads;
+    Run run;
+    for (int i = 0; i < positions; ++i) {
+        clearTables(engine);
+        setBoardFromFEN(engine.pos, benchPositions[i]);
+        engine.search.stopSearch = false;
+        const double start = nowSeconds();
+        deepen(engine.search, engine.pos, Deepening{true, 1, depth}, start);
+        run.seconds += nowSeconds() - start;
+        run.nodes += static_cast<double>(searchedNodes(engine.search));
+    }
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int depth = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int positions = argc > 2 ? std::atoi(argv[2]) : BENCH_POSITION_COUNT;
+    std::vector<int> counts;
+    for (int i = 3; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {1, 2, 4, 8};
+    if (depth < 1 || positions < 1 || positions > BENCH_POSITION_COUNT) {
+        std::fprintf(stderr, "usage: threads_bench [depth] [positions 1-%d] [threads...]\n", BENCH_POSITION_COUNT);
+        return 2;
+    }
+    Engine engine{Settings{}};
+    engineInit(engine);
+    std::printf("depth %d, %d positions\nthreads  seconds  speed-up  nodes/s  node-rate scaling\n", depth, positions);
+    Run single;
+    for (int threads : counts) {
+        const Run run = searchAll(engine, threads, depth, positions);
+        if (single.seconds == 0) single = run;
+        std::printf("%7d  %7.2f  %8.2f  %7.0f  %17.2f\n", threads, run.seconds, single.seconds / run.seconds,
+                    run.nodes / run.seconds, (run.nodes / run.seconds) / (single.nodes / single.seconds));
+        std::fflush(stdout);
+    }
+    return 0;
+}
