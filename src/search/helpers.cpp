@@ -25,6 +25,27 @@ bool prepare(Helper& helper, const SearchContext& main) {
     return true;
 }
 
+// Starts the helper's thread on a copy of pos; false if it cannot run.
+bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index) {
+    helper.ctx.nodeCount = 0;
+    helper.report.completed = 0;
+    if (!prepare(helper, main)) return false;
+    helper.report.index = index;
+    helper.report.leaderStop = &main.stopSearch;
+    helper.report.leaderLastIteration = lastIteration;
+    try {
+        helper.pos = pos;
+        helper.thread = boost::thread([&helper] {
+            Deepening plan{true, 1, LAST_ITERATION};
+            plan.helper = &helper.report;
+            deepen(helper.ctx, helper.pos, plan, 0.0);
+        });
+    } catch (const std::exception&) {
+        return false;  // a thread that cannot start leaves the search to the others
+    }
+    return true;
+}
+
 }  // namespace
 
 bool helperSkipsIteration(int helper, int depth) {
@@ -40,8 +61,8 @@ void reportIteration(HelperReport& report, int depth, int score, Move move) {
 
 HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
     HelperResult deepest{depth};
-    for (const auto& helper : pool.helpers) {
-        const std::uint64_t completed = helper->report.completed.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < pool.started; ++i) {
+        const std::uint64_t completed = pool.helpers[i]->report.completed.load(std::memory_order_relaxed);
         const int reached = static_cast<int>(completed >> 56);
         if (reached > deepest.depth && Move(completed >> 32 & 0xFFFFFF) != NO_MOVE)
             deepest = {reached, static_cast<std::int32_t>(completed), Move(completed >> 32 & 0xFFFFFF)};
@@ -49,35 +70,24 @@ HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
     return deepest;
 }
 
-void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration) {
-    const std::size_t wanted = pool.threads > 1 ? static_cast<std::size_t>(pool.threads - 1) : 0;
+std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads) {
+    main.sharedTable = false;
+    pool.started = 0;
+    if (threads <= 1) return 0;
+    const std::size_t wanted = static_cast<std::size_t>(threads - 1);
     while (pool.helpers.size() > wanted) pool.helpers.pop_back();
     try {
         while (pool.helpers.size() < wanted) pool.helpers.push_back(std::make_unique<Helper>(main.tt));
     } catch (const std::exception&) {
         // with memory short the search runs on the helpers it has
     }
-    main.sharedTable = false;
     for (std::size_t i = 0; i < pool.helpers.size(); ++i) {
-        Helper& helper = *pool.helpers[i];
-        helper.ctx.nodeCount = 0;
-        helper.report.completed = 0;
-        if (!prepare(helper, main)) continue;
-        helper.report.index = static_cast<int>(i) + 1;
-        helper.report.leaderStop = &main.stopSearch;
-        helper.report.leaderLastIteration = lastIteration;
-        try {
-            helper.pos = pos;
-            helper.thread = boost::thread([&helper] {
-                Deepening plan{true, 1, LAST_ITERATION};
-                plan.helper = &helper.report;
-                deepen(helper.ctx, helper.pos, plan, 0.0);
-            });
-            main.sharedTable = true;
-        } catch (const std::exception&) {
-            // a thread that cannot start leaves the search to the others
-        }
+        if (!startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1)) continue;
+        std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
+        ++pool.started;
     }
+    main.sharedTable = pool.started > 0;
+    return pool.started;
 }
 
 void stopHelpers(HelperPool& pool) {
@@ -88,6 +98,6 @@ void stopHelpers(HelperPool& pool) {
 
 std::uint64_t helperNodes(const HelperPool& pool) {
     std::uint64_t total = 0;
-    for (const auto& helper : pool.helpers) total += helper->ctx.nodeCount.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < pool.started; ++i) total += pool.helpers[i]->ctx.nodeCount.load(std::memory_order_relaxed);
     return total;
 }

@@ -32,14 +32,16 @@ struct Helper {
 struct HelperPool {
     int threads = 1;                              // threads a search uses, the main one included
     std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them once a search has run
+    std::size_t started = 0;                      // helpers the running or last search started
 };
 
-// Starts a helper thread for each thread beyond the main one, each deepening on its own copy of
-// pos with the main context's settings, until stopHelpers. A helper whose pawn table or thread
-// cannot be had is left out: the search runs on fewer threads.
-void startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration);
+// Starts a helper thread for each of the `threads` beyond the main one (none for 1), each
+// deepening on its own copy of pos with the main context's settings, until stopHelpers. A helper
+// whose pawn table or thread cannot be had is left out: the search runs on fewer threads.
+// Returns the number started.
+std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads);
 void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and joins it
-std::uint64_t helperNodes(const HelperPool& pool);   // nodes the running or last helpers entered
+std::uint64_t helperNodes(const HelperPool& pool);   // nodes the helpers of the running or last search entered
 // Whether helper number `helper` (1 upwards) leaves out iteration `depth`: helpers spread over
 // neighbouring depths, so that they fill the table ahead of the main search instead of beside it.
 bool helperSkipsIteration(int helper, int depth);

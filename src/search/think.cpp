@@ -79,8 +79,11 @@ bool playableTableMove(SearchContext& ctx, Position& pos, Move m) {
     return m != NO_MOVE && (!ctx.sharedTable || (isGeneratedMove(pos, m) && isLegalMove(pos, m)));
 }
 
-HelperPool* helpersOf(const SearchContext& ctx, const Deepening& plan) {
-    return plan.parallel && ctx.helpers != nullptr && ctx.helpers->threads > 1 ? ctx.helpers : nullptr;
+// The context's helpers once they are started for this deepening, or null if it runs alone.
+HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan) {
+    if (ctx.helpers == nullptr) return nullptr;
+    const int threads = plan.parallel ? ctx.helpers->threads : 1;
+    return startHelpers(*ctx.helpers, ctx, pos, plan.lastIteration, threads) > 0 ? ctx.helpers : nullptr;
 }
 
 }  // namespace
@@ -92,8 +95,7 @@ std::uint64_t searchedNodes(const SearchContext& ctx) {
 DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start) {
     ctx.searchInBackground = plan.background;
     if (plan.background) ctx.nodeCount = 0;
-    HelperPool* const helpers = helpersOf(ctx, plan);
-    if (helpers != nullptr) startHelpers(*helpers, ctx, pos, plan.lastIteration);
+    HelperPool* const helpers = startHelpersOf(ctx, pos, plan);
     DeepeningResult result{0, NO_MOVE};
     int completed = 0;
     for (int i = 1; i <= plan.lastIteration && startsIteration(ctx, plan, i); ++i) {
