@@ -18,6 +18,7 @@ namespace {
 struct Run {
     double seconds = 0;
     double nodes = 0;
+    double mainNodes = 0;  // the main thread's alone: its share of the work to the depth
 };
 
 void clearTables(Engine& engine) {
@@ -41,6 +42,7 @@ Run searchAll(Engine& engine, int threads, int depth, int positions) {
         deepen(engine.search, engine.pos, Deepening{true, 1, depth}, start);
         run.seconds += nowSeconds() - start;
         run.nodes += static_cast<double>(searchedNodes(engine.search));
+        run.mainNodes += static_cast<double>(engine.search.nodeCount);
     }
     return run;
 }
@@ -57,15 +59,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: threads_bench [depth] [positions 1-%d] [threads...]\n", BENCH_POSITION_COUNT);
         return 2;
     }
-    Engine engine{Settings{}};
+    Settings settings;
+    if (const char* hash = std::getenv("HASH")) storeSetting(settings, settingTable[HASH_SIZE], std::atoi(hash));
+    Engine engine{settings};
     engineInit(engine);
-    std::printf("depth %d, %d positions\nthreads  seconds  speed-up  nodes/s  node-rate scaling\n", depth, positions);
+    std::printf("depth %d, %d positions\nthreads  seconds  speed-up  nodes/s  node-rate scaling  main-thread nodes\n",
+                depth, positions);
     Run single;
     for (int threads : counts) {
         const Run run = searchAll(engine, threads, depth, positions);
         if (single.seconds == 0) single = run;
-        std::printf("%7d  %7.2f  %8.2f  %7.0f  %17.2f\n", threads, run.seconds, single.seconds / run.seconds,
-                    run.nodes / run.seconds, (run.nodes / run.seconds) / (single.nodes / single.seconds));
+        std::printf("%7d  %7.2f  %8.2f  %7.0f  %17.2f  %17.0f\n", threads, run.seconds, single.seconds / run.seconds,
+                    run.nodes / run.seconds, (run.nodes / run.seconds) / (single.nodes / single.seconds), run.mainNodes);
         std::fflush(stdout);
     }
     return 0;

@@ -26,8 +26,10 @@ bool prepare(Helper& helper, const SearchContext& main) {
 }
 
 // Starts the helper's thread on a copy of pos; false if it cannot run.
-bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index) {
+bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index,
+                 BusyNodes& busy) {
     helper.ctx.nodeCount = 0;
+    helper.ctx.busyNodes = &busy;
     helper.report.completed = 0;
     if (!prepare(helper, main)) return false;
     helper.report.index = index;
@@ -72,6 +74,7 @@ HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
 
 std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads) {
     main.sharedTable = false;
+    main.busyNodes = nullptr;
     pool.started = 0;
     if (threads <= 1) return 0;
     const std::size_t wanted = static_cast<std::size_t>(threads - 1);
@@ -82,11 +85,13 @@ std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& 
         // with memory short the search runs on the helpers it has
     }
     for (std::size_t i = 0; i < pool.helpers.size(); ++i) {
-        if (!startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1)) continue;
+        if (!startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, pool.busy))
+            continue;
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;
     }
     main.sharedTable = pool.started > 0;
+    main.busyNodes = pool.started > 0 ? &pool.busy : nullptr;
     return pool.started;
 }
 

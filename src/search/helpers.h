@@ -33,6 +33,7 @@ struct HelperPool {
     int threads = 1;                              // threads a search uses, the main one included
     std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them once a search has run
     std::size_t started = 0;                      // helpers the running or last search started
+    BusyNodes busy;                               // the nodes the threads of the running search work on
 };
 
 // Starts a helper thread for each of the `threads` beyond the main one (none for 1), each

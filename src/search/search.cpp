@@ -22,6 +22,7 @@ constexpr int RAZOR_MARGIN = 300;
 constexpr int NODE_DELTA_MARGIN = 975;
 constexpr int CAPTURE_DELTA_MARGIN = 200;
 constexpr int ENDGAME = 2;
+constexpr int DEFER_DEPTH = 3;  // the least depth at which threads keep out of each other's nodes
 
 // Value of the captured piece, for the quiescence delta test.
 inline int capturedValue(const Position& pos, Move m) { return kindValue[kindOf(victimOf(pos, m))]; }
@@ -155,6 +156,8 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     std::uint32_t start = 0;
     MoveList list;
 
+    const BusyMark busy(depth >= DEFER_DEPTH ? ctx.busyNodes : nullptr, pos.hash);
+
     // 13. the hash move first
     if (hashMove != NO_MOVE) {
         makeMove(pos, hashMove);
@@ -199,10 +202,19 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         };
         if (start < list.count) fetchChild(list.moves[start]);
 
-        // 15. the move loop
-        for (std::uint32_t i = start; i < list.count; ++i) {
+        // 15. the move loop; with other threads searching, a child one of them works on waits
+        // until the other moves are searched
+        const bool deferring = ctx.busyNodes != nullptr && depth > DEFER_DEPTH;
+        std::uint16_t deferred[MAX_MOVES];
+        std::uint32_t deferredCount = 0;
+        for (std::uint32_t k = start; k < list.count + deferredCount; ++k) {
+            const std::uint32_t i = k < list.count ? k : deferred[k - list.count];
             const Move m = list.moves[i];
-            if (i + 1 < list.count) fetchChild(pickBest(list, i + 1));
+            if (k + 1 < list.count) fetchChild(pickBest(list, k + 1));
+            if (deferring && k > start && k < list.count && isBusy(*ctx.busyNodes, keyAfter(pos, m))) {
+                deferred[deferredCount++] = static_cast<std::uint16_t>(i);
+                continue;
+            }
             const bool tactical = isCapture(m) || isPromotion(m);
             if (quiescence) {
                 if (moveOrderKey(m) <= 99) break;

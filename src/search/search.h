@@ -21,6 +21,31 @@ constexpr int PV_LIMIT = 20;  // moves of a principal variation at most
 
 struct HelperPool;
 
+// The nodes the threads of one search are working on, by key (0: none), so that a thread that
+// meets a child another thread is searching turns to its other moves first.
+struct BusyNodes {
+    static constexpr std::size_t SIZE = std::size_t{1} << 14;
+    std::array<std::atomic<std::uint64_t>, SIZE> keys{};
+};
+inline bool isBusy(const BusyNodes& busy, std::uint64_t key) {
+    return busy.keys[key & (BusyNodes::SIZE - 1)].load(std::memory_order_relaxed) == key;
+}
+// Marks a node busy for as long as it is searched, unless another node holds its place.
+struct BusyMark {
+    std::atomic<std::uint64_t>* slot = nullptr;
+    BusyMark(BusyNodes* busy, std::uint64_t key) {
+        if (busy == nullptr) return;
+        std::uint64_t none = 0;
+        std::atomic<std::uint64_t>& place = busy->keys[key & (BusyNodes::SIZE - 1)];
+        if (place.compare_exchange_strong(none, key, std::memory_order_relaxed)) slot = &place;
+    }
+    ~BusyMark() {
+        if (slot != nullptr) slot->store(0, std::memory_order_relaxed);
+    }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+};
+
 // Everything one search reads and writes besides its position and the shared transposition
 // table. A context outlives its searches: the killers, the pawn table and the counters carry
 // over from one search to the next, as the engine's one searcher has always had them.
@@ -69,6 +94,7 @@ struct SearchContext {
     // Other threads store into the table during this search: a move read from it is checked
     // before it is played.
     bool sharedTable = false;
+    BusyNodes* busyNodes = nullptr;  // with other threads searching: the nodes they work on
 };
 
 // One more node entered: written by the context's own thread only, so a plain increment of the

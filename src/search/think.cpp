@@ -133,6 +133,7 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move))
             result = {deeper.score, deeper.move};
         ctx.sharedTable = false;
+        ctx.busyNodes = nullptr;
     }
     ctx.searchInBackground = false;
     return result;
