@@ -1,8 +1,12 @@
 // Time to a fixed depth and node rate on several threads: each benchmark position searched from
-// empty tables to the given depth by the background deepening, once per thread count.
+// empty tables to the given depth by the background deepening, once per thread count; then how
+// long a stop takes to end and join every thread of a running analysis.
 //   threads_bench [depth] [positions] [threads...]   (defaults 10, 100, 1 2 4 8)
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "board/fen.h"
@@ -10,6 +14,7 @@
 #include "eval/pawns.h"
 #include "frontend/protocol.h"
 #include "frontend/state.h"
+#include "search/background.h"
 #include "search/clock.h"
 #include "search/think.h"
 
@@ -47,6 +52,21 @@ Run searchAll(Engine& engine, int threads, int depth, int positions) {
     return run;
 }
 
+// The longest of a few stops of an analysis on that many threads, in milliseconds.
+double longestStop(Engine& engine, int threads) {
+    engine.helpers.threads = threads;
+    double longest = 0;
+    for (int i = 0; i < 10; ++i) {
+        setBoardFromFEN(engine.pos, benchPositions[i]);
+        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, false});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double start = nowSeconds();
+        stopBackgroundSearch(engine.search);
+        longest = std::max(longest, (nowSeconds() - start) * 1000);
+    }
+    return longest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,9 +79,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: threads_bench [depth] [positions 1-%d] [threads...]\n", BENCH_POSITION_COUNT);
         return 2;
     }
-    Settings settings;
-    if (const char* hash = std::getenv("HASH")) storeSetting(settings, settingTable[HASH_SIZE], std::atoi(hash));
-    Engine engine{settings};
+    Engine engine{Settings{}};
     engineInit(engine);
     std::printf("depth %d, %d positions\nthreads  seconds  speed-up  nodes/s  node-rate scaling  main-thread nodes\n",
                 depth, positions);
@@ -73,5 +91,8 @@ int main(int argc, char** argv) {
                     run.nodes / run.seconds, (run.nodes / run.seconds) / (single.nodes / single.seconds), run.mainNodes);
         std::fflush(stdout);
     }
+    const int most = *std::max_element(counts.begin(), counts.end());
+    std::printf("stop and join of an analysis on %d threads: at most %.2f ms in 10 tries\n", most,
+                longestStop(engine, most));
     return 0;
 }
