@@ -130,8 +130,11 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
     if (helpers != nullptr) {
         stopHelpers(*helpers);
         const HelperResult deeper = deepestHelperResult(*helpers, completed);
-        if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move))
+        if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move)) {
             result = {deeper.score, deeper.move};
+            // the principal variation starts with the move played
+            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(deeper.depth), EXACT, deeper.score, deeper.move);
+        }
         ctx.sharedTable = false;
         ctx.busyNodes = nullptr;
     }

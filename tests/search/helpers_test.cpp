@@ -15,6 +15,8 @@ namespace {
 
 class Helpers : public EngineRecords {
 protected:
+    // a table the helpers do not fill within these searches, so that the root's entry stays
+    void SetUp() override { ttAllocate(tt, 16); }
     // A background deepening to that depth on `threads` threads, from empty tables.
     DeepeningResult searchOn(int threads, const std::string& fen, int depth) {
         setUpSearch(engine, fen);
@@ -66,7 +68,7 @@ TEST_F(Helpers, BackOnOneThreadTheSearchIsExactlyTheSingleOne) {
     EXPECT_EQ(searchedNodes(ctx), nodes);
 
     TranspositionTable aloneTable;
-    ttAllocate(aloneTable, 1);
+    ttAllocate(aloneTable, 16);
     SearchContext alone(aloneTable);
     allocatePawnHash(alone.pawns, ctx.pawns.count);
     Position alonePos;
