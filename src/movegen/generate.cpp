@@ -27,13 +27,32 @@ static inline Bitboard takeableEnPassant(const Position& pos, Bitboard empty) {
     return victim & pos.board_desc[Side == WHITE ? BP : WP] ? target & (0 - target) : 0;
 }
 
+// One castling: the right it needs, the king's move, the rook's square, the squares between
+// them that must be empty and the square the king passes.
+struct Castling {
+    int right;
+    Square king, to, rook;
+    int kingLayer, rookLayer;
+    Bitboard between;
+    Square pass;
+    int kind;
+    constexpr Move move() const { return makeMoveValue(king, to, kingLayer, kind); }
+};
+
+// Each side's castlings, by colour, in the order the generator lists them.
+constexpr Castling castlings[2][2] = {
+    {{B_K_CAS_BIT, E8, G8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8, KING_CASTLE},
+     {B_Q_CAS_BIT, E8, C8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8), D8, QUEEN_CASTLE}},
+    {{W_K_CAS_BIT, E1, G1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1, KING_CASTLE},
+     {W_Q_CAS_BIT, E1, C1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1), D1, QUEEN_CASTLE}},
+};
+
 // A castling right is used only while its king and rook stand on their initial squares, so a
 // right left standing in a damaged set-up never moves a piece that is not there.
-static inline bool canCastle(const Position& pos, int right, Square king, Square rook, int kingLayer, int rookLayer,
-                             Bitboard between, Square pass) {
-    return (pos.castle_flags & right) && (pos.board_desc[kingLayer] & squareBit(king)) &&
-           (pos.board_desc[rookLayer] & squareBit(rook)) && !(pos.board_desc[All_idx] & between) &&
-           !isAttacked(pos, king) && !isAttacked(pos, pass);
+static inline bool canCastle(const Position& pos, const Castling& c) {
+    return (pos.castle_flags & c.right) && (pos.board_desc[c.kingLayer] & squareBit(c.king)) &&
+           (pos.board_desc[c.rookLayer] & squareBit(c.rook)) && !(pos.board_desc[All_idx] & c.between) &&
+           !isAttacked(pos, c.king) && !isAttacked(pos, c.pass);
 }
 
 // Where the generator puts its moves: appended to a list in their order...
@@ -85,19 +104,9 @@ static void generate(const Position& pos, Sink& list) {
         addTargets(s, knight, knightAttacks[s]);
     }
 
-    if constexpr (WithQuiets) {
-        if constexpr (Side == WHITE) {
-            if (canCastle(pos, W_K_CAS_BIT, E1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1))
-                list.add(makeMoveValue(E1, G1, WK, KING_CASTLE));
-            if (canCastle(pos, W_Q_CAS_BIT, E1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1), D1))
-                list.add(makeMoveValue(E1, C1, WK, QUEEN_CASTLE));
-        } else {
-            if (canCastle(pos, B_K_CAS_BIT, E8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8))
-                list.add(makeMoveValue(E8, G8, BK, KING_CASTLE));
-            if (canCastle(pos, B_Q_CAS_BIT, E8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8), D8))
-                list.add(makeMoveValue(E8, C8, BK, QUEEN_CASTLE));
-        }
-    }
+    if constexpr (WithQuiets)
+        for (const Castling& castling : castlings[Side])
+            if (canCastle(pos, castling)) list.add(castling.move());
 
     for (Bitboard b = pos.board_desc[rook]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
@@ -205,20 +214,9 @@ bool isGeneratedMoveOf(const Position& pos, Move m) {
     const Bitboard target = squareBit(to);
 
     if (kind == KING_CASTLE || kind == QUEEN_CASTLE) {
-        if constexpr (Side == WHITE)
-            return kind == KING_CASTLE
-                       ? m == makeMoveValue(E1, G1, WK, KING_CASTLE) &&
-                             canCastle(pos, W_K_CAS_BIT, E1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1)
-                       : m == makeMoveValue(E1, C1, WK, QUEEN_CASTLE) &&
-                             canCastle(pos, W_Q_CAS_BIT, E1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1),
-                                       D1);
-        else
-            return kind == KING_CASTLE
-                       ? m == makeMoveValue(E8, G8, BK, KING_CASTLE) &&
-                             canCastle(pos, B_K_CAS_BIT, E8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8)
-                       : m == makeMoveValue(E8, C8, BK, QUEEN_CASTLE) &&
-                             canCastle(pos, B_Q_CAS_BIT, E8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8),
-                                       D8);
+        for (const Castling& castling : castlings[Side])
+            if (m == castling.move()) return canCastle(pos, castling);
+        return false;
     }
 
     const auto promotionOf = [&](const int (&kinds)[4]) {
