@@ -38,8 +38,9 @@ struct HelperPool {
 
 // Starts a helper thread for each of the `threads` beyond the main one (none for 1), each
 // deepening on its own copy of pos with the main context's settings, until stopHelpers. A helper
-// whose pawn table or thread cannot be had is left out: the search runs on fewer threads.
-// Returns the number started.
+// whose pawn table or thread cannot be had is left out: the search runs on fewer threads. A
+// helper that completes iteration lastIteration raises the main search's stop. Returns the
+// number started.
 std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads);
 void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and joins it
 std::uint64_t helperNodes(const HelperPool& pool);   // nodes the helpers of the running or last search entered

@@ -83,7 +83,9 @@ bool playableTableMove(SearchContext& ctx, Position& pos, Move m) {
 HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan) {
     if (ctx.helpers == nullptr) return nullptr;
     const int threads = plan.parallel ? ctx.helpers->threads : 1;
-    return startHelpers(*ctx.helpers, ctx, pos, plan.lastIteration, threads) > 0 ? ctx.helpers : nullptr;
+    // the clock alone ends the engine's own move
+    const int lastIteration = plan.background ? plan.lastIteration : LAST_ITERATION + 1;
+    return startHelpers(*ctx.helpers, ctx, pos, lastIteration, threads) > 0 ? ctx.helpers : nullptr;
 }
 
 }  // namespace
