@@ -1,12 +1,15 @@
 // The settings of the configuration file as one table: key, default, bounds and meaning of
-// each. Every reader of settings (the configuration file, the interface's "option") fills a
-// Settings record from it.
+// each. Every reader of settings (the configuration file, xboard's "option", UCI's "setoption")
+// fills a Settings record from it.
 #pragma once
 
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "book/book.h"
 
 enum SettingId {
     HASH_SIZE,
@@ -23,6 +26,8 @@ enum SettingId {
     FAIL_LOW_THRESHOLD,
     EASY_MOVE_DELTA,
     GUI_OPTIONS,
+    OWN_BOOK,
+    MOVE_OVERHEAD,
     SETTING_COUNT
 };
 
@@ -53,6 +58,7 @@ constexpr std::uint32_t pawnEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(megabytes) * PAWN_ENTRIES_PER_MEGABYTE;
 }
 
+constexpr int MAX_MOVE_OVERHEAD = 5000;     // milliseconds; more would leave no time at all
 constexpr int NO_LEAST = INT_MIN;
 constexpr int NO_MOST = INT_MAX;
 
@@ -88,6 +94,10 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "lead over every other move that makes a move easy"},
     {"gui_options", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "gui options set to %d.", nullptr,
      "the handshake offers the interface memory, cores and the user settings as options"},
+    {"own_book", 1, NO_LEAST, NO_MOST, SettingKind::SWITCH, "own book set to %d.", nullptr,
+     "UCI: book moves are played (the OwnBook option)"},
+    {"move_overhead", 50, 0, MAX_MOVE_OVERHEAD, SettingKind::NUMBER, "move overhead set to %dms.", nullptr,
+     "UCI: milliseconds kept back from every clock reading (the Move Overhead option)"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.
@@ -105,7 +115,7 @@ constexpr int givenValue(const Setting& setting, int stored) {
     return setting.kind == SettingKind::NEGATED && stored != INT_MIN ? -stored : stored;
 }
 
-// The values of every setting, by SettingId.
+// The values of every setting, by SettingId, and the one that is a text.
 struct Settings {
     std::array<int, SETTING_COUNT> values = [] {
         std::array<int, SETTING_COUNT> defaults{};
@@ -114,6 +124,8 @@ struct Settings {
         return defaults;
     }();
     int operator[](SettingId id) const { return values[id]; }
+    // The book file UCI's BookFile option names; the file and xboard always use book.bin.
+    std::string bookFile = bookFileName;
 };
 
 const Setting* findSetting(std::string_view key);  // the table's entry of that key, or null
@@ -126,5 +138,6 @@ void storeSetting(Settings& settings, const Setting& setting, int value);
 inline constexpr std::string_view coresSettingKey = "threads";
 // A setting the interface may offer as an option. Not those only the start-up or the file
 // reading uses, not those the protocol sets with commands of its own ("hard" and "easy" for
-// ponder, "memory" for the table sizes, "cores"), and not resign_depth, which nothing reads.
+// ponder, "memory" for the table sizes, "cores"), not resign_depth, which nothing reads, and
+// not the settings only UCI reads.
 bool isUserSetting(const Setting& setting);

@@ -30,8 +30,6 @@
 namespace {
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr int DEFAULT_MOVE_OVERHEAD = 50;
-constexpr int MAX_MOVE_OVERHEAD = 5000;
 constexpr double MAX_GO_MILLISECONDS = static_cast<double>(MAX_CLOCK_SECONDS) * 1000;
 constexpr double MAX_GO_NODES = 1e18;
 constexpr int MAX_MATE_MOVES = 100;
@@ -53,9 +51,6 @@ struct GoLimits {
 struct UciSession {
     explicit UciSession(Engine& owner) : engine(owner) {}
     Engine& engine;
-    int moveOverhead = DEFAULT_MOVE_OVERHEAD;  // milliseconds kept back from every clock reading
-    bool ownBook = true;
-    std::string bookFile = "book.bin";
     // The running search.
     bool searching = false;
     bool pondering = false;       // "go ponder" until "ponderhit"
@@ -141,7 +136,7 @@ double plannedSeconds(UciSession& s) {
     if (g.moveTime != NOT_GIVEN) return g.moveTime / 1000;
     const int side = s.side;  // the board belongs to the search while it runs
     if (g.time[side] == NOT_GIVEN) return HUGE_VAL;
-    const double r = std::max(0.0, (g.time[side] - s.moveOverhead) / 1000);
+    const double r = std::max(0.0, (g.time[side] - s.engine.settings[MOVE_OVERHEAD]) / 1000);
     Clock c{};
     c.mode = g.movesToGo > 0 ? CONVENTIONAL : INCREMENTAL;
     c.movesPerControl = g.movesToGo;
@@ -216,7 +211,7 @@ void handleGo(UciSession& s, std::string_view rest) {
         s.pondering = false;
         return;
     }
-    if (s.ownBook && !waitsForStop(s)) {
+    if (s.engine.settings[OWN_BOOK] && !waitsForStop(s)) {
         const Move bookMove = probeBook(engine.book, engine.pos);
         if (bookMove != NO_MOVE) {
             printLine("info string book move");
@@ -260,91 +255,91 @@ void handlePosition(UciSession& s, std::string_view rest) {
 
 // ---- options
 
+enum class UciType { SPIN, CHECK, STRING, BUTTON };
+
+// An option of the handshake. A spin or a check is a row of the settings table, which gives
+// its default, bounds and storage; the book file is the one text setting, and Clear Hash an
+// action that holds nothing.
 struct UciOption {
     std::string_view name;
-    std::string (*declaration)(const UciSession& s);  // the rest of the "option" line
-    // Takes the value; false when it is out of range (nothing changed then).
-    bool (*set)(UciSession& s, std::string_view value);
+    UciType type;
+    SettingId setting = SETTING_COUNT;  // of a spin or a check
 };
 
-std::string spin(int value, int least, int most) {
-    return "type spin default " + std::to_string(value) + " min " + std::to_string(least) + " max " +
-           std::to_string(most);
+// In the order of the handshake.
+constexpr std::array<UciOption, 6> uciOptions{{
+    {"Hash", UciType::SPIN, HASH_SIZE},
+    {"Ponder", UciType::CHECK, PONDER},
+    {"OwnBook", UciType::CHECK, OWN_BOOK},
+    {"BookFile", UciType::STRING},
+    {"Clear Hash", UciType::BUTTON},
+    {"Move Overhead", UciType::SPIN, MOVE_OVERHEAD},
+    // Threads joins here once the search runs on several cores.
+}};
+
+// The rest of the option's "option" line, with its current value as the default.
+std::string declaration(const UciSession& s, const UciOption& option) {
+    if (option.type == UciType::STRING) return "type string default " + s.engine.settings.bookFile;
+    if (option.type == UciType::BUTTON) return "type button";
+    const Setting& row = settingTable[option.setting];
+    const int value = givenValue(row, s.engine.settings[option.setting]);
+    if (option.type == UciType::CHECK) return std::string("type check default ") + (value ? "true" : "false");
+    return "type spin default " + std::to_string(value) + " min " + std::to_string(row.minimum) + " max " +
+           std::to_string(row.maximum);
 }
 
-std::string check(bool value) { return std::string("type check default ") + (value ? "true" : "false"); }
-
-std::optional<bool> readCheck(std::string_view value) {
+std::optional<int> readCheck(std::string_view value) {
     const std::string lower = lowerCase(value);
-    if (lower == "true") return true;
-    if (lower == "false") return false;
+    if (lower == "true") return 1;
+    if (lower == "false") return 0;
     return std::nullopt;
 }
 
 // A whole number within the bounds; the lenient reader holds longer ones at the int range.
-std::optional<int> readSpin(std::string_view value, int least, int most) {
+std::optional<int> readSpin(std::string_view value, const Setting& row) {
     const std::size_t digitsFrom = !value.empty() && value[0] == '-' ? 1 : 0;
     if (value.size() == digitsFrom) return std::nullopt;
     for (std::size_t i = digitsFrom; i < value.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
     const int number = readLenientInt(value);
-    if (number < least || number > most) return std::nullopt;
+    if (!withinBounds(row, number)) return std::nullopt;
     return number;
 }
 
-bool setSetting(UciSession& s, SettingId id, std::optional<int> value) {
-    if (!value) return false;
-    s.engine.settings.values[id] = storedValue(settingTable[id], *value);
-    return true;
+void loadBookFile(Engine& engine, std::string_view name) {
+    engine.settings.bookFile = std::string(name);
+    Book fresh;
+    setLinePrefix("info string ");
+    loadBook(fresh, engine.settings.bookFile);
+    setLinePrefix("");
+    engine.book = std::move(fresh);
 }
 
-const std::array<UciOption, 6> uciOptions{{
-    {"Hash",
-     [](const UciSession& s) {
-         return spin(s.engine.settings[HASH_SIZE], settingTable[HASH_SIZE].minimum, settingTable[HASH_SIZE].maximum);
-     },
-     [](UciSession& s, std::string_view value) {
-         const Setting& row = settingTable[HASH_SIZE];
-         if (!setSetting(s, HASH_SIZE, readSpin(value, row.minimum, row.maximum))) return false;
-         ttAllocate(s.engine.tt, s.engine.settings[HASH_SIZE]);
-         return true;
-     }},
-    {"Ponder", [](const UciSession& s) { return check(s.engine.settings[PONDER] != 0); },
-     [](UciSession& s, std::string_view value) {
-         const std::optional<bool> on = readCheck(value);
-         return setSetting(s, PONDER, on ? std::optional<int>(*on) : std::nullopt);
-     }},
-    {"OwnBook", [](const UciSession& s) { return check(s.ownBook); },
-     [](UciSession& s, std::string_view value) {
-         const std::optional<bool> on = readCheck(value);
-         if (on) s.ownBook = *on;
-         return on.has_value();
-     }},
-    {"BookFile", [](const UciSession& s) { return "type string default " + s.bookFile; },
-     [](UciSession& s, std::string_view value) {
-         if (value.empty()) return false;
-         s.bookFile = std::string(value);
-         Book fresh;
-         setLinePrefix("info string ");
-         loadBook(fresh, s.bookFile);
-         setLinePrefix("");
-         s.engine.book = std::move(fresh);
-         return true;
-     }},
-    {"Clear Hash", [](const UciSession&) { return std::string("type button"); },
-     [](UciSession& s, std::string_view) {
-         ttClear(s.engine.tt);
-         clearPawnHashKeys(s.engine.search.pawns);
-         return true;
-     }},
-    {"Move Overhead", [](const UciSession& s) { return spin(s.moveOverhead, 0, MAX_MOVE_OVERHEAD); },
-     [](UciSession& s, std::string_view value) {
-         const std::optional<int> ms = readSpin(value, 0, MAX_MOVE_OVERHEAD);
-         if (ms) s.moveOverhead = *ms;
-         return ms.has_value();
-     }},
-    // Threads joins here once the search runs on several cores.
-}};
+void clearTables(Engine& engine) {
+    ttClear(engine.tt);
+    clearPawnHashKeys(engine.search.pawns);
+}
+
+// Takes the option's value: empty when taken, else why it is refused (nothing changed then).
+std::string setOption(UciSession& s, const UciOption& option, std::string_view value) {
+    Engine& engine = s.engine;
+    if (option.type == UciType::BUTTON) {
+        clearTables(engine);
+        return "";
+    }
+    if (option.type == UciType::STRING) {
+        if (value.empty()) return declaration(s, option);
+        loadBookFile(engine, value);
+        return "";
+    }
+    const Setting& row = settingTable[option.setting];
+    const std::optional<int> number = option.type == UciType::SPIN ? readSpin(value, row) : readCheck(value);
+    if (!number) return declaration(s, option);
+    // The old table is kept until the new one exists, so a size the machine cannot give changes nothing.
+    if (option.setting == HASH_SIZE && !ttTryAllocate(engine.tt, *number)) return "not enough memory";
+    changeSetting(engine, row, *number);
+    return "";
+}
 
 void handleSetoption(UciSession& s, std::string_view rest) {
     if (!startsWith("name ", rest)) {
@@ -357,9 +352,10 @@ void handleSetoption(UciSession& s, std::string_view rest) {
     const std::string_view value = valueAt == std::string_view::npos ? std::string_view() : rest.substr(valueAt + 7);
     for (const UciOption& option : uciOptions) {
         if (lowerCase(option.name) != lowerCase(name)) continue;
-        if (!option.set(s, value))
+        const std::string refusal = setOption(s, option, value);
+        if (!refusal.empty())
             printLine("info string refused: " + std::string(option.name) + " cannot be " + std::string(value) +
-                      " (" + option.declaration(s) + ")");
+                      " (" + refusal + ")");
         return;
     }
     printLine("info string unknown option: " + std::string(name));
@@ -371,7 +367,7 @@ void answerUci(UciSession& s) {
     printLine("id name " + engineName + " " + engineVersion);
     printLine("id author the " + engineName + " developers");
     for (const UciOption& option : uciOptions)
-        printLine("option name " + std::string(option.name) + " " + option.declaration(s));
+        printLine("option name " + std::string(option.name) + " " + declaration(s, option));
     printLine("uciok");
 }
 
