@@ -310,7 +310,7 @@ void loadBookFile(Engine& engine, std::string_view name) {
     engine.settings.bookFile = std::string(name);
     Book fresh;
     setLinePrefix("info string ");
-    loadBook(fresh, engine.settings.bookFile);
+    loadBook(fresh, engine.settings.bookFile, engine.settings.bookFile);
     setLinePrefix("");
     engine.book = std::move(fresh);
 }

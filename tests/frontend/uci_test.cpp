@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "frontend/session.h"
@@ -122,7 +124,7 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
         {{"setoption name Threads value 4"}, {"info string unknown option: Threads"}},
         {{"setoption Hash 8"}, {"info string setoption needs a name: Hash 8"}},
         {{"setoption name BookFile value missing.bin"},
-         {"info string WARNING: cannot open book.bin. Running without a book."}},
+         {"info string WARNING: cannot open missing.bin. Running without a book."}},
         {{"position somewhere"}, {"info string position needs startpos or fen: somewhere"}},
         {{"uci"}, {HANDSHAKE[0], HANDSHAKE[1], "option name Hash type spin default 8 min 1 max 98303",
                    "option name Ponder type check default false", "option name OwnBook type check default false",
@@ -133,6 +135,87 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
         SCOPED_TRACE(c.lines.front());
         expectLines(answers(engine, c.lines), c.expected);
     }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The handshake shows what the configuration file set; the overhead it sets is kept back from the clock.
+TEST(Uci, TheConfigurationFileGivesTheOptionsTheirStartValues) {
+    const std::string config = "hash_size = 16\nponder = 0\nown_book = 0\nmove_overhead = 5000\n";
+    EngineProcess engine = startEngine(makeWorkDir(config));
+    sendLine(engine, "uci");
+    expectLines(readUntil(engine, "uciok"),
+                {"info string " + SMALL_HASH_MESSAGE, "info string pondering disabled.", "info string own book set to 0.",
+                 "info string move overhead set to 5000ms.", "info string " + NO_BOOK, HANDSHAKE[0], HANDSHAKE[1],
+                 HANDSHAKE[2], "option name Ponder type check default false",
+                 "option name OwnBook type check default false", HANDSHAKE[5], HANDSHAKE[6],
+                 "option name Move Overhead type spin default 5000 min 0 max 5000", "uciok"});
+    // 1.5 s for one move less 5 s of overhead leave no time beyond the first iteration
+    for (const auto& [overhead, atLeast, below] : {std::tuple{"5000", 0, 100}, std::tuple{"0", 400, 1500}}) {
+        SCOPED_TRACE(overhead);
+        sendLine(engine, std::string("setoption name Move Overhead value ") + overhead);
+        const auto start = Stopwatch::now();
+        search(engine, {"position startpos", "go wtime 1500 btime 1500 movestogo 1"});
+        EXPECT_GE(millisecondsSince(start), atLeast);
+        EXPECT_LT(millisecondsSince(start), below);
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// A working directory with two books made by the engine's own "createbook": book.bin plays d2d4
+// from the start, other.bin e2e4; short.bin is too short to hold its entry count.
+std::string directoryWithBooks() {
+    const std::string dir = makeWorkDir(SMALL_HASH);
+    for (const std::string move : {"e2e4", "d2d4"}) {
+        writeFile(dir + "/book.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" + move + "{10}\n#END#\n");
+        EXPECT_EQ(runEngineFull("xboard\ncreatebook book.txt\n", dir).status, 0);
+        if (move == "e2e4") std::filesystem::rename(dir + "/book.bin", dir + "/other.bin");
+    }
+    writeFile(dir + "/short.bin", "\x03");
+    return dir;
+}
+
+TEST(Uci, BookMovesFollowOwnBookAndBookFile) {
+    EngineProcess engine = startEngine(directoryWithBooks());
+    sendLine(engine, "uci");
+    readUntil(engine, "uciok");
+    const struct {
+        std::vector<std::string> lines;
+        std::vector<std::string> expected;  // up to the search's first line
+    } cases[] = {
+        {{}, {"info string book move", "bestmove d2d4"}},
+        {{"setoption name OwnBook value false"}, {"info depth 1 *"}},
+        {{"setoption name OwnBook value true", "setoption name BookFile value other.bin"},
+         {"info string book move", "bestmove e2e4"}},
+        {{"setoption name BookFile value missing.bin"},
+         {"info string WARNING: cannot open missing.bin. Running without a book.", "info depth 1 *"}},
+        {{"setoption name BookFile value short.bin"},
+         {"info string WARNING: short.bin does not match its entry count of 0. Using its 0 whole records.",
+          "info depth 1 *"}},
+        {{"setoption name BookFile value book.bin"}, {"info string book move", "bestmove d2d4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.empty() ? "the start" : c.lines.back());
+        sendLines(engine, c.lines);
+        sendLines(engine, {"position startpos", "go depth 2"});
+        std::vector<std::string> lines = readUntil(engine, "bestmove", true);
+        if (lines.size() > c.expected.size()) lines.resize(c.expected.size());
+        expectLines(lines, c.expected);
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The old table is kept until the new one exists: a size the machine cannot give changes nothing.
+TEST(Uci, AHashTheMachineCannotGiveIsRefusedAndTheOldTableKept) {
+    if (SANITIZED_ENGINE) GTEST_SKIP() << "address-space limits do not apply to a sanitized engine";
+    constexpr std::size_t MEMORY_LIMIT = std::size_t{512} << 20;
+    EngineProcess engine = startEngine(makeWorkDir(SMALL_HASH), MEMORY_LIMIT);
+    sendLine(engine, "uci");
+    readUntil(engine, "uciok");
+    expectLines(answers(engine, {"setoption name Hash value 4000"}),
+                {"info string refused: Hash cannot be 4000 (not enough memory)"});
+    sendLine(engine, "uci");
+    EXPECT_EQ(readUntil(engine, "uciok")[2], HANDSHAKE[2]);
+    EXPECT_EQ(search(engine, {FOOLS_MATE, "go depth 3"}).back(), "bestmove d8h4");
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
