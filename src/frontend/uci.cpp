@@ -60,6 +60,10 @@ struct UciSession {
     double started = 0;           // when the search began
     std::atomic<bool> finished{false};
     DeepeningResult result{0, NO_MOVE};
+    // The root moves "searchmoves" keeps the search to (none: all of them), and the root's table
+    // entry, set aside while a search kept to them runs.
+    MoveList rootMoves;
+    TTEntry rootEntryAside{};
 };
 
 std::string lowerCase(std::string_view text) {
@@ -77,15 +81,36 @@ bool waitsForStop(const UciSession& s) { return s.pondering || s.limits.infinite
 
 Move legalOrNone(Position& pos, Move m) { return m == NO_MOVE ? NO_MOVE : findLegalMove(pos, m); }
 
-// The move to play: the deepening's, the table's, or else the first legal one.
+// A move the root may play: any, or one "searchmoves" kept it to.
+bool mayPlay(const UciSession& s, Move m) { return s.rootMoves.count == 0 || listHolds(s.rootMoves, m); }
+
+// The move to play: the deepening's, the table's, or else the first the root may play.
 Move chosenMove(UciSession& s) {
     Position& pos = s.engine.pos;
-    Move best = legalOrNone(pos, s.result.bestMove);
-    if (best == NO_MOVE) best = legalOrNone(pos, ttBestMove(s.engine.tt, pos.hash));
-    if (best != NO_MOVE) return best;
+    for (const Move candidate : {s.result.bestMove, ttBestMove(s.engine.tt, pos.hash)}) {
+        const Move move = legalOrNone(pos, candidate);
+        if (move != NO_MOVE && mayPlay(s, move)) return move;
+    }
     MoveList legal;
     legalMoves(pos, legal);
-    return legal.count > 0 ? legal.moves[0] : NO_MOVE;
+    const MoveList& choices = s.rootMoves.count > 0 ? s.rootMoves : legal;
+    return choices.count > 0 ? choices.moves[0] : NO_MOVE;
+}
+
+// A search kept to some root moves runs without the root's table entry (SearchContext::rootMoves),
+// which is put back when it ends.
+TTEntry& rootEntry(Engine& engine) { return engine.tt.entries[ttSlot(engine.tt, engine.pos.hash)]; }
+
+void keepRootToItsMoves(UciSession& s) {
+    if (s.rootMoves.count == 0) return;
+    s.engine.search.rootMoves = &s.rootMoves;
+    s.rootEntryAside = std::exchange(rootEntry(s.engine), TTEntry{});
+}
+
+void freeRoot(UciSession& s) {
+    if (s.engine.search.rootMoves == nullptr) return;
+    s.engine.search.rootMoves = nullptr;
+    rootEntry(s.engine) = s.rootEntryAside;
 }
 
 void printBestMove(UciSession& s) {
@@ -113,6 +138,7 @@ void finishSearch(UciSession& s) {
               std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +
               std::to_string(ms));
     printBestMove(s);
+    freeRoot(s);
     clearKillers(s.engine.search.killerMoves);
 }
 
@@ -160,6 +186,7 @@ void startSearch(UciSession& s) {
     s.result = {0, NO_MOVE};
     s.searching = true;
     s.started = nowSeconds();
+    keepRootToItsMoves(s);
     const Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
     runInBackground(engine.search, [&s, plan] {
         s.result = deepen(s.engine.search, s.engine.pos, plan, nowSeconds());
@@ -176,7 +203,15 @@ double numberAfter(const std::vector<std::string_view>& args, std::size_t& i, do
     return ++i < args.size() ? heldTo(readLenientDouble(args[i]), most) : 0;
 }
 
-GoLimits readGo(const std::vector<std::string_view>& args) {
+bool isGoWord(std::string_view word) {
+    constexpr std::array<std::string_view, 12> words{"wtime", "btime", "winc",     "binc",     "movestogo",
+                                                     "movetime", "depth", "nodes", "mate", "infinite",
+                                                     "ponder", "searchmoves"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The limits of "go"; searchMoves gets the words after "searchmoves", as given.
+GoLimits readGo(const std::vector<std::string_view>& args, std::vector<std::string_view>& searchMoves) {
     GoLimits g;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view word = args[i];
@@ -191,18 +226,33 @@ GoLimits readGo(const std::vector<std::string_view>& args) {
         else if (word == "mate") g.mate = std::max(1, static_cast<int>(numberAfter(args, i, MAX_MATE_MOVES)));
         else if (word == "infinite") g.infinite = true;
         else if (word == "ponder") g.ponder = true;
-        else if (word == "searchmoves") {
-            printLine("info string searchmoves is not supported: every legal move is searched");
-            while (i + 1 < args.size() && args[i + 1].size() >= 4 && std::isdigit(static_cast<unsigned char>(args[i + 1][1]))) ++i;
-        }
+        else if (word == "searchmoves")
+            while (i + 1 < args.size() && !isGoWord(args[i + 1])) searchMoves.push_back(args[++i]);
     }
     return g;
 }
 
+// The legal moves the texts name, each once; the others are named in an info string.
+void readRootMoves(UciSession& s, const std::vector<std::string_view>& texts) {
+    s.rootMoves.count = 0;
+    for (const std::string_view text : texts) {
+        const Move move = parseMove(s.engine.pos, text);
+        if (move == NO_MOVE) {
+            printLine("info string searchmoves: " + std::string(text) + " is no legal move here, ignored");
+            continue;
+        }
+        if (!listHolds(s.rootMoves, move)) s.rootMoves.add(move);
+    }
+    if (!texts.empty() && s.rootMoves.count == 0)
+        printLine("info string searchmoves names no legal move: every move is searched");
+}
+
 void handleGo(UciSession& s, std::string_view rest) {
     Engine& engine = s.engine;
-    s.limits = readGo(splitWords(rest));
+    std::vector<std::string_view> searchMoves;
+    s.limits = readGo(splitWords(rest), searchMoves);
     s.pondering = s.limits.ponder;
+    readRootMoves(s, searchMoves);
     MoveList legal;
     legalMoves(engine.pos, legal);
     if (legal.count == 0) {
@@ -213,7 +263,7 @@ void handleGo(UciSession& s, std::string_view rest) {
     }
     if (s.engine.settings[OWN_BOOK] && !waitsForStop(s)) {
         const Move bookMove = probeBook(engine.book, engine.pos);
-        if (bookMove != NO_MOVE) {
+        if (bookMove != NO_MOVE && mayPlay(s, bookMove)) {
             printLine("info string book move");
             printLine("bestmove " + moveToString(bookMove));
             return;

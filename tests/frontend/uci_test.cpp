@@ -1,6 +1,7 @@
 // The engine driven as a UCI interface drives it: the real binary through its stdin and stdout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -262,6 +263,50 @@ TEST(Uci, MateScoresCountMovesToTheMateSigned) {
         search(engine, {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1"});
     EXPECT_TRUE(fits("info depth * score mate 1 *", lastInfoWith(found, "depth"))) << joinLines(found);
     EXPECT_EQ(found.back(), "bestmove a1a8");
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The first move of a line that holds " pv ", or of a "bestmove" line.
+std::string firstMove(const std::string& line) {
+    const std::size_t pv = line.find(" pv ");
+    const std::size_t at = pv != std::string::npos ? pv + 4 : line.rfind("bestmove ", 0) == 0 ? 9 : line.size();
+    return line.substr(at, line.find(' ', at) - at);
+}
+
+// The mate d8h4 is found only where the root may play it; searches kept from it neither take
+// the table's move at the root nor leave it a weaker score.
+TEST(Uci, SearchmovesKeepsTheRootToTheMovesNamed) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        const char* go;
+        std::vector<std::string> infoStrings;
+        std::vector<std::string> firstMoves;  // of every variation and of the move played
+    } cases[] = {
+        {"go depth 6", {}, {"d8h4"}},
+        {"go depth 4 searchmoves d8e7 b8c6", {}, {"d8e7", "b8c6"}},
+        {"go searchmoves d8e7 depth 3", {}, {"d8e7"}},
+        {"go depth 3 searchmoves e5e4 e5e4 d8h5 xyz d8e7",
+         {"info string searchmoves: d8h5 is no legal move here, ignored",
+          "info string searchmoves: xyz is no legal move here, ignored"},
+         {"e5e4", "d8e7"}},
+        {"go depth 3 searchmoves e1e2",
+         {"info string searchmoves: e1e2 is no legal move here, ignored",
+          "info string searchmoves names no legal move: every move is searched"},
+         {"d8h4"}},
+        {"go depth 3", {}, {"d8h4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        const std::vector<std::string> lines = search(engine, {FOOLS_MATE, c.go});
+        std::vector<std::string> infoStrings;
+        for (const std::string& line : lines) {
+            if (line.rfind("info string", 0) == 0) infoStrings.push_back(line);
+            if (line.rfind("info depth", 0) != 0 && line.rfind("bestmove", 0) != 0) continue;
+            EXPECT_NE(std::find(c.firstMoves.begin(), c.firstMoves.end(), firstMove(line)), c.firstMoves.end())
+                << line;
+        }
+        expectLines(infoStrings, c.infoStrings);
+    }
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
