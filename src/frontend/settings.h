@@ -28,6 +28,7 @@ enum SettingId {
     GUI_OPTIONS,
     OWN_BOOK,
     MOVE_OVERHEAD,
+    MULTI_PV,
     SETTING_COUNT
 };
 
@@ -59,6 +60,7 @@ constexpr std::uint32_t pawnEntriesFor(int megabytes) {
 }
 
 constexpr int MAX_MOVE_OVERHEAD = 5000;     // milliseconds; more would leave no time at all
+constexpr int MAX_MULTI_PV = 256;          // more than any position has moves
 constexpr int NO_LEAST = INT_MIN;
 constexpr int NO_MOST = INT_MAX;
 
@@ -98,6 +100,8 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "UCI: book moves are played (the OwnBook option)"},
     {"move_overhead", 50, 0, MAX_MOVE_OVERHEAD, SettingKind::NUMBER, "move overhead set to %dms.", nullptr,
      "UCI: milliseconds kept back from every clock reading (the Move Overhead option)"},
+    {"multi_pv", 1, 1, MAX_MULTI_PV, SettingKind::NUMBER, "multi pv set to %d.", nullptr,
+     "UCI: the best lines each iteration shows (the MultiPV option)"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.

@@ -113,6 +113,44 @@ void freeRoot(UciSession& s) {
     rootEntry(s.engine) = s.rootEntryAside;
 }
 
+// The list without the move.
+void removeMove(MoveList& list, Move m) {
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        if (moveBits(list.moves[i]) == moveBits(m)) list.moves[i--] = list.moves[--list.count];
+}
+
+// An iteration's best lines, when more than one is asked for: the deepening's own first, then
+// each further one searched on the full window with the root kept from the moves of the lines
+// before it. The root's entry is the first line's again afterwards, so that the next iteration
+// and the move played follow that line.
+void showLines(UciSession& s, int lines, int depth, int score) {
+    Engine& engine = s.engine;
+    SearchContext& ctx = engine.search;
+    Position& pos = engine.pos;
+    printUciInfo(ctx, pos, depth, score, nowSeconds() - s.started, ctx.nodeCount, 1);
+    const MoveList* const allowed = ctx.rootMoves;
+    MoveList unshown;
+    if (allowed != nullptr)
+        unshown = *allowed;
+    else
+        legalMoves(pos, unshown);
+    TTEntry& entry = rootEntry(engine);
+    const TTEntry first = entry;
+    Move shown = ttBestMove(engine.tt, pos.hash);
+    for (int line = 2; line <= lines; ++line) {
+        removeMove(unshown, shown);
+        if (unshown.count == 0) break;
+        ctx.rootMoves = &unshown;
+        entry = TTEntry{};
+        const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
+        shown = ttBestMove(engine.tt, pos.hash);
+        if (ctx.stopSearch || shown == NO_MOVE) break;
+        printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
+    }
+    ctx.rootMoves = allowed;
+    entry = first;
+}
+
 void printBestMove(UciSession& s) {
     Position& pos = s.engine.pos;
     const Move best = chosenMove(s);
@@ -187,7 +225,11 @@ void startSearch(UciSession& s) {
     s.searching = true;
     s.started = nowSeconds();
     keepRootToItsMoves(s);
-    const Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
+    Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
+    if (const int lines = engine.settings[MULTI_PV]; lines > 1) {
+        plan.uciLines = false;
+        plan.afterIteration = [&s, lines](int depth, int score) { showLines(s, lines, depth, score); };
+    }
     runInBackground(engine.search, [&s, plan] {
         s.result = deepen(s.engine.search, s.engine.pos, plan, nowSeconds());
         s.finished = true;
@@ -317,7 +359,7 @@ struct UciOption {
 };
 
 // In the order of the handshake.
-constexpr std::array<UciOption, 6> uciOptions{{
+constexpr std::array<UciOption, 7> uciOptions{{
     {"Hash", UciType::SPIN, HASH_SIZE},
     {"Ponder", UciType::CHECK, PONDER},
     {"OwnBook", UciType::CHECK, OWN_BOOK},
@@ -325,6 +367,7 @@ constexpr std::array<UciOption, 6> uciOptions{{
     {"Clear Hash", UciType::BUTTON},
     {"Move Overhead", UciType::SPIN, MOVE_OVERHEAD},
     // Threads joins here once the search runs on several cores.
+    {"MultiPV", UciType::SPIN, MULTI_PV},
 }};
 
 // The rest of the option's "option" line, with its current value as the default.

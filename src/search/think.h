@@ -1,6 +1,7 @@
 // Module AI: the iterative deepening every search runs, the engine's own move, thinking lines.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "board/move.h"
@@ -17,6 +18,8 @@ struct Deepening {
     int lastIteration;   // 99, or 7 for the benchmark, or a depth the interface asked for
     bool uciLines = false;  // each iteration prints its "info depth" line, whatever "post" says
     int mateLimit = 0;      // the deepening ends once a mate in at most this many moves is found
+    // Called on the searching thread after each completed iteration, with its depth and score.
+    std::function<void(int, int)> afterIteration = nullptr;
 };
 
 struct DeepeningResult {
@@ -51,8 +54,10 @@ void printThinkingLine(SearchContext& ctx, Position& pos, int depth, int score, 
 // Moves to the mate a score announces: positive when the side to move mates, negative when
 // it is mated, 0 for a score that is no mate.
 int mateInMoves(int score);
-// Prints UCI's iteration line: depth, score as "cp X" or "mate N", nodes, nodes per second,
-// milliseconds since the search began, then the principal variation of depth + 5.
-void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes);
+// Prints UCI's iteration line: depth, the line's number where one is given (several are shown),
+// score as "cp X" or "mate N", nodes, nodes per second, milliseconds since the search began, then
+// the principal variation of depth + 5.
+void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes,
+                  int line = 0);
 // Prints the "tellothers Depth: ..." line.
 void printTellothersLine(SearchContext& ctx, Position& pos, int depth, int score, double seconds);

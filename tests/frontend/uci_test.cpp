@@ -27,6 +27,7 @@ const std::vector<std::string> HANDSHAKE = {
     "option name BookFile type string default book.bin",
     "option name Clear Hash type button",
     "option name Move Overhead type spin default 50 min 0 max 5000",
+    "option name MultiPV type spin default 1 min 1 max 256",
     "uciok",
 };
 
@@ -130,7 +131,7 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
         {{"uci"}, {HANDSHAKE[0], HANDSHAKE[1], "option name Hash type spin default 8 min 1 max 98303",
                    "option name Ponder type check default false", "option name OwnBook type check default false",
                    "option name BookFile type string default missing.bin", HANDSHAKE[6],
-                   "option name Move Overhead type spin default 100 min 0 max 5000", "uciok"}},
+                   "option name Move Overhead type spin default 100 min 0 max 5000", HANDSHAKE[8], "uciok"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.front());
@@ -149,7 +150,7 @@ TEST(Uci, TheConfigurationFileGivesTheOptionsTheirStartValues) {
                  "info string move overhead set to 5000ms.", "info string " + NO_BOOK, HANDSHAKE[0], HANDSHAKE[1],
                  HANDSHAKE[2], "option name Ponder type check default false",
                  "option name OwnBook type check default false", HANDSHAKE[5], HANDSHAKE[6],
-                 "option name Move Overhead type spin default 5000 min 0 max 5000", "uciok"});
+                 "option name Move Overhead type spin default 5000 min 0 max 5000", HANDSHAKE[8], "uciok"});
     // 1.5 s for one move less 5 s of overhead leave no time beyond the first iteration
     for (const auto& [overhead, atLeast, below] : {std::tuple{"5000", 0, 100}, std::tuple{"0", 400, 1500}}) {
         SCOPED_TRACE(overhead);
@@ -307,6 +308,78 @@ TEST(Uci, SearchmovesKeepsTheRootToTheMovesNamed) {
         }
         expectLines(infoStrings, c.infoStrings);
     }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The "info depth" lines of a search, by depth: the first moves of its lines in multipv order.
+std::vector<std::vector<std::string>> linesByDepth(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> depths;
+    const std::regex info(R"(info depth (\d+) multipv (\d+) score .* pv .*)");
+    for (const std::string& line : lines) {
+        std::smatch field;
+        if (!std::regex_match(line, field, info)) {
+            EXPECT_TRUE(line.rfind("info depth", 0) != 0) << "no multipv: " << line;
+            continue;
+        }
+        const std::size_t depth = std::stoul(field[1]), number = std::stoul(field[2]);
+        if (depths.size() < depth) depths.resize(depth);
+        EXPECT_EQ(number, depths[depth - 1].size() + 1) << line;
+        depths[depth - 1].push_back(firstMove(line));
+    }
+    return depths;
+}
+
+TEST(Uci, MultiPVShowsTheBestLinesEachIterationWithDifferentFirstMoves) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t linesPerDepth;
+        std::vector<std::string> firstMoves;  // the first moves the lines may have; any when empty
+    } cases[] = {
+        {"three lines", {"setoption name MultiPV value 3", FOOLS_MATE, "go depth 4"}, 3, {}},
+        {"more lines than moves", {"setoption name MultiPV value 5", "position fen 7k/8/8/8/8/8/8/R6K b - - 0 1",
+                                   "go depth 3"}, 3, {"h8g8", "h8g7", "h8h7"}},
+        {"searchmoves", {"setoption name MultiPV value 2", FOOLS_MATE, "go depth 3 searchmoves d8e7 b8c6 g8f6"}, 2,
+         {"d8e7", "b8c6", "g8f6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = search(engine, c.lines);
+        const std::vector<std::vector<std::string>> depths = linesByDepth(lines);
+        ASSERT_FALSE(depths.empty()) << joinLines(lines);
+        for (const std::vector<std::string>& moves : depths) {
+            EXPECT_EQ(moves.size(), c.linesPerDepth) << joinLines(lines);
+            for (std::size_t i = 0; i < moves.size(); ++i) {
+                EXPECT_EQ(std::count(moves.begin(), moves.end(), moves[i]), 1) << joinLines(lines);
+                if (c.firstMoves.empty()) continue;
+                EXPECT_NE(std::find(c.firstMoves.begin(), c.firstMoves.end(), moves[i]), c.firstMoves.end());
+            }
+        }
+        EXPECT_EQ(firstMove(lines.back()), depths.back().front()) << "the move played is line 1's";
+    }
+    // the mate is line 1 at every depth, and remains the move once one line is asked for again
+    const std::vector<std::string> three = search(engine, {"setoption name MultiPV value 3", FOOLS_MATE, "go depth 3"});
+    for (const std::vector<std::string>& moves : linesByDepth(three)) EXPECT_EQ(moves.front(), "d8h4");
+    const std::vector<std::string> one = search(engine, {"setoption name MultiPV value 1", "go depth 3"});
+    EXPECT_TRUE(fits("info depth 3 score mate 1 nodes * pv d8h4", lastInfoWith(one, "depth"))) << joinLines(one);
+    expectLines(answers(engine, {"setoption name MultiPV value 0"}),
+                {"info string refused: MultiPV cannot be 0 (type spin default 1 min 1 max 256)"});
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// An analysis with several lines ends with the first line's move when told to stop.
+TEST(Uci, AnInfiniteMultiPVSearchStopsWithTheFirstLinesMove) {
+    EngineProcess engine = startUciEngine();
+    sendLines(engine, {"setoption name MultiPV value 4", "position startpos moves e2e4", "go infinite"});
+    std::vector<std::string> lines = readUntil(engine, "info depth 6 multipv 4 ", true);
+    const std::vector<std::string> rest = search(engine, {"stop"});
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    const std::vector<std::vector<std::string>> depths = linesByDepth(lines);
+    ASSERT_GE(depths.size(), 6u);
+    EXPECT_TRUE(fits("bestmove * ponder *", lines.back()));
+    // the deepest depth that showed its first line gave the move
+    EXPECT_EQ(firstMove(lines.back()), depths.back().front()) << joinLines(lines);
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
