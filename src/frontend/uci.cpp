@@ -97,10 +97,10 @@ Move chosenMove(UciSession& s) {
     return choices.count > 0 ? choices.moves[0] : NO_MOVE;
 }
 
-// A search kept to some root moves runs without the root's table entry (SearchContext::rootMoves),
-// which is put back when it ends.
 TTEntry& rootEntry(Engine& engine) { return engine.tt.entries[ttSlot(engine.tt, engine.pos.hash)]; }
 
+// A search kept to some root moves runs without the root's table entry (SearchContext::rootMoves),
+// which freeRoot puts back when it ends.
 void keepRootToItsMoves(UciSession& s) {
     if (s.rootMoves.count == 0) return;
     s.engine.search.rootMoves = &s.rootMoves;
@@ -137,15 +137,15 @@ void showLines(UciSession& s, int lines, int depth, int score) {
     TTEntry& entry = rootEntry(engine);
     const TTEntry first = entry;
     Move shown = ttBestMove(engine.tt, pos.hash);
-    for (int line = 2; line <= lines; ++line) {
+    for (int line = 2; line <= lines && shown != NO_MOVE && !ctx.stopSearch; ++line) {
         removeMove(unshown, shown);
         if (unshown.count == 0) break;
         ctx.rootMoves = &unshown;
         entry = TTEntry{};
         const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
         shown = ttBestMove(engine.tt, pos.hash);
-        if (ctx.stopSearch || shown == NO_MOVE) break;
-        printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
+        if (!ctx.stopSearch && shown != NO_MOVE)
+            printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
     }
     ctx.rootMoves = allowed;
     entry = first;
