@@ -246,9 +246,8 @@ double numberAfter(const std::vector<std::string_view>& args, std::size_t& i, do
 }
 
 bool isGoWord(std::string_view word) {
-    constexpr std::array<std::string_view, 12> words{"wtime", "btime", "winc",     "binc",     "movestogo",
-                                                     "movetime", "depth", "nodes", "mate", "infinite",
-                                                     "ponder", "searchmoves"};
+    constexpr std::array<std::string_view, 12> words{"wtime", "btime", "winc", "binc", "movestogo", "movetime",
+                                                     "depth", "nodes", "mate", "infinite", "ponder", "searchmoves"};
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
