@@ -245,6 +245,7 @@ double numberAfter(const std::vector<std::string_view>& args, std::size_t& i, do
     return ++i < args.size() ? heldTo(readLenientDouble(args[i]), most) : 0;
 }
 
+// The words of "go" itself: one ends the list of searchmoves.
 bool isGoWord(std::string_view word) {
     constexpr std::array<std::string_view, 12> words{"wtime", "btime", "winc", "binc", "movestogo", "movetime",
                                                      "depth", "nodes", "mate", "infinite", "ponder", "searchmoves"};
