@@ -128,7 +128,8 @@ struct Settings {
         return defaults;
     }();
     int operator[](SettingId id) const { return values[id]; }
-    // The book file UCI's BookFile option names; the file and xboard always use book.bin.
+    // The book file UCI's BookFile option last named; the start-up reads book.bin, wherever the
+    // files module finds it, and so xboard always does.
     std::string bookFile = bookFileName;
 };
 
