@@ -337,8 +337,6 @@ void handleMemory(Engine& engine, const CommandLine& command) {
 }
 
 void handleCores(Engine& engine, const CommandLine& command) {
-    if (!engine.settings[GUI_OPTIONS]) return;
-    // Without a setting for the search threads there is nothing to store.
-    if (const Setting* threads = findSetting(coresSettingKey))
-        setFromInterface(engine, *threads, readLenientInt(command.rest), command);
+    if (!engine.settings[GUI_OPTIONS]) return;  // "cores" comes from an interface that was offered smp
+    setFromInterface(engine, settingTable[THREADS], readLenientInt(command.rest), command);
 }

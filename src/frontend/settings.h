@@ -26,6 +26,7 @@ enum SettingId {
     FAIL_LOW_THRESHOLD,
     EASY_MOVE_DELTA,
     GUI_OPTIONS,
+    THREADS,
     OWN_BOOK,
     MOVE_OVERHEAD,
     MULTI_PV,
@@ -55,6 +56,7 @@ struct Setting {
 constexpr int MAX_HASH_SIZE = 98303;       // megabytes of 24-byte transposition entries
 constexpr int MAX_PAWN_HASH_SIZE = 65535;  // megabytes of 65536 pawn entries each
 constexpr unsigned PAWN_ENTRIES_PER_MEGABYTE = 65536;
+constexpr int MAX_THREADS = 256;
 constexpr std::uint32_t pawnEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(megabytes) * PAWN_ENTRIES_PER_MEGABYTE;
 }
@@ -96,6 +98,8 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "lead over every other move that makes a move easy"},
     {"gui_options", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "gui options set to %d.", nullptr,
      "the handshake offers the interface memory, cores and the user settings as options"},
+    {"threads", 1, 1, MAX_THREADS, SettingKind::NUMBER, "search threads set to %d.", nullptr,
+     "threads that search each move together (bench always searches on one)"},
     {"own_book", 1, NO_LEAST, NO_MOST, SettingKind::SWITCH, "own book set to %d.", nullptr,
      "UCI: book moves are played (the OwnBook option)"},
     {"move_overhead", 50, 0, MAX_MOVE_OVERHEAD, SettingKind::NUMBER, "move overhead set to %dms.", nullptr,

@@ -6,8 +6,9 @@
 
 namespace {
 
-// The settings the search reads, copied into its context.
+// The settings the search reads, copied into its context and its helpers.
 void useSearchSettings(SearchContext& search, const Settings& settings) {
+    search.helpers->threads = settings[THREADS];
     search.R_null_move = settings[R_NULL_MOVE];
     search.easy_move_delta = settings[EASY_MOVE_DELTA];
     search.fail_low_threshold = settings[FAIL_LOW_THRESHOLD];
@@ -18,6 +19,7 @@ void useSearchSettings(SearchContext& search, const Settings& settings) {
 
 Engine::Engine(const Settings& read) : settings(read) {
     ponderEnabled = settings[PONDER] != 0;
+    search.helpers = &helpers;
     useSearchSettings(search, settings);
 }
 

@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "frontend/settings.h"
 #include "search/clock.h"
+#include "search/helpers.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
@@ -36,6 +37,7 @@ struct Engine {
     Settings settings;                  // as the configuration file left them
     Position pos;                       // the game's position; background searches run on it
     TranspositionTable tt;
+    HelperPool helpers;                 // the threads that search beside the main one
     SearchContext search{tt};           // also holds the session's "post" and "ics" switches
     Book book;
     Clocks clocks;

@@ -63,7 +63,7 @@ struct UciSession {
     // The root moves "searchmoves" keeps the search to (none: all of them), and the root's table
     // entry, set aside while a search kept to them runs.
     MoveList rootMoves;
-    TTEntry rootEntryAside{};
+    TTRecord rootEntryAside{};
 };
 
 std::string lowerCase(std::string_view text) {
@@ -104,13 +104,14 @@ TTEntry& rootEntry(Engine& engine) { return engine.tt.entries[ttSlot(engine.tt, 
 void keepRootToItsMoves(UciSession& s) {
     if (s.rootMoves.count == 0) return;
     s.engine.search.rootMoves = &s.rootMoves;
-    s.rootEntryAside = std::exchange(rootEntry(s.engine), TTEntry{});
+    s.rootEntryAside = ttRead(rootEntry(s.engine));
+    ttWrite(rootEntry(s.engine), TTRecord{});
 }
 
 void freeRoot(UciSession& s) {
     if (s.engine.search.rootMoves == nullptr) return;
     s.engine.search.rootMoves = nullptr;
-    rootEntry(s.engine) = s.rootEntryAside;
+    ttWrite(rootEntry(s.engine), s.rootEntryAside);
 }
 
 // The list without the move.
@@ -135,20 +136,20 @@ void showLines(UciSession& s, int lines, int depth, int score) {
     else
         legalMoves(pos, unshown);
     TTEntry& entry = rootEntry(engine);
-    const TTEntry first = entry;
+    const TTRecord first = ttRead(entry);
     Move shown = ttBestMove(engine.tt, pos.hash);
     for (int line = 2; line <= lines && shown != NO_MOVE && !ctx.stopSearch; ++line) {
         removeMove(unshown, shown);
         if (unshown.count == 0) break;
         ctx.rootMoves = &unshown;
-        entry = TTEntry{};
+        ttWrite(entry, TTRecord{});
         const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
         shown = ttBestMove(engine.tt, pos.hash);
         if (!ctx.stopSearch && shown != NO_MOVE)
             printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
     }
     ctx.rootMoves = allowed;
-    entry = first;
+    ttWrite(entry, first);
 }
 
 void printBestMove(UciSession& s) {
@@ -170,7 +171,7 @@ void finishSearch(UciSession& s) {
     s.searching = false;
     s.pondering = false;
     s.engine.search.nodeLimit = UINT64_MAX;
-    const unsigned long long nodes = s.engine.search.nodeCount;
+    const unsigned long long nodes = searchedNodes(s.engine.search);
     const long long ms = static_cast<long long>((nowSeconds() - s.started) * 1000);
     printLine("info nodes " + std::to_string(nodes) + " nps " +
               std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +
@@ -227,6 +228,8 @@ void startSearch(UciSession& s) {
     keepRootToItsMoves(s);
     Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
     if (const int lines = engine.settings[MULTI_PV]; lines > 1) {
+        // helpers would go on storing the first line's root while a further one is searched
+        plan.parallel = false;
         plan.uciLines = false;
         plan.afterIteration = [&s, lines](int depth, int score) { showLines(s, lines, depth, score); };
     }

@@ -191,3 +191,74 @@ bool generateMoveVector(const Position& pos, std::vector<Move>& out) {
     out.assign(list.moves, list.moves + list.count);
     return true;
 }
+
+namespace {
+
+template <int Side>
+bool isGeneratedMoveOf(const Position& pos, Move m) {
+    constexpr int base = Side == WHITE ? WK : BK;
+    const Square from = moveFrom(m), to = moveTo(m);
+    const int piece = movePiece(m), kind = moveKind(m), promotion = movePromotion(m);
+    if (piece < base || piece > base + PAWN || !(pos.board_desc[piece] & squareBit(from))) return false;
+    const Bitboard empty = ~pos.board_desc[All_idx];
+    const Bitboard enemy = pos.board_desc[Side == WHITE ? BLACK_OCCUPIED_idx : WHITE_OCCUPIED_idx];
+    const Bitboard target = squareBit(to);
+
+    if (kind == KING_CASTLE || kind == QUEEN_CASTLE) {
+        if constexpr (Side == WHITE)
+            return kind == KING_CASTLE
+                       ? m == makeMoveValue(E1, G1, WK, KING_CASTLE) &&
+                             canCastle(pos, W_K_CAS_BIT, E1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1)
+                       : m == makeMoveValue(E1, C1, WK, QUEEN_CASTLE) &&
+                             canCastle(pos, W_Q_CAS_BIT, E1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1),
+                                       D1);
+        else
+            return kind == KING_CASTLE
+                       ? m == makeMoveValue(E8, G8, BK, KING_CASTLE) &&
+                             canCastle(pos, B_K_CAS_BIT, E8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8)
+                       : m == makeMoveValue(E8, C8, BK, QUEEN_CASTLE) &&
+                             canCastle(pos, B_Q_CAS_BIT, E8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8),
+                                       D8);
+    }
+
+    const auto promotionOf = [&](const int (&kinds)[4]) {
+        for (int k : kinds)
+            if (k == promotion) return true;
+        return false;
+    };
+    if (piece == base + PAWN) {
+        const Bitboard push = pawnPush[Side][from] & empty;
+        const Bitboard captures = pawnAttacks[Side][from] & enemy;
+        switch (kind) {
+            case QUIET: {
+                if (promotion != 0 || (target & LAST_RANKS)) return false;
+                const bool initial = squareBit(from) & (Side == WHITE ? RANK_2 : RANK_7);
+                return (push & target) || (push && initial && (pawnDoublePush[Side][from] & empty & target));
+            }
+            case PROMOTION: return (push & target & LAST_RANKS) && promotionOf(pushPromotions);
+            case CAPTURE: return promotion == 0 && (captures & target & ~LAST_RANKS);
+            case CAPTURE_PROMOTION: return (captures & target & LAST_RANKS) && promotionOf(capturePromotions);
+            case EN_PASSANT:
+                return promotion == 0 && (pawnAttacks[Side][from] & takeableEnPassant<Side>(pos, empty) & target);
+            default: return false;
+        }
+    }
+
+    if (promotion != 0 || (kind != QUIET && kind != CAPTURE)) return false;
+    Bitboard attacks = 0;
+    switch (kindOf(piece)) {
+        case KING: attacks = kingAttacks[from]; break;
+        case KNIGHT: attacks = knightAttacks[from]; break;
+        case ROOK: attacks = rookAttacks(pos.board_desc, from); break;
+        case BISHOP: attacks = bishopAttacks(pos.board_desc, from); break;
+        default: attacks = queenAttacks(pos.board_desc, from); break;
+    }
+    return attacks & target & (kind == QUIET ? empty : enemy);
+}
+
+}  // namespace
+
+bool isGeneratedMove(const Position& pos, Move m) {
+    m = moveBits(m);
+    return pos.moving_side == WHITE ? isGeneratedMoveOf<WHITE>(pos, m) : isGeneratedMoveOf<BLACK>(pos, m);
+}

@@ -7,7 +7,8 @@
 #include "search/think.h"
 
 void backgroundThink(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
-    const Deepening deepening{true, plan.analysis ? 1 : -1, plan.bench ? BENCH_ITERATIONS : LAST_ITERATION};
+    Deepening deepening{true, plan.analysis ? 1 : -1, plan.bench ? BENCH_ITERATIONS : LAST_ITERATION};
+    deepening.parallel = !plan.bench;  // the benchmark's node count is the search's fingerprint
     deepen(ctx, pos, deepening, nowSeconds());
 }
 

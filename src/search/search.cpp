@@ -22,6 +22,7 @@ constexpr int RAZOR_MARGIN = 300;
 constexpr int NODE_DELTA_MARGIN = 975;
 constexpr int CAPTURE_DELTA_MARGIN = 200;
 constexpr int ENDGAME = 2;
+constexpr int DEFER_DEPTH = 3;  // the least depth at which threads keep out of each other's nodes
 
 // Value of the captured piece, for the quiescence delta test.
 inline int capturedValue(const Position& pos, Move m) { return kindValue[kindOf(victimOf(pos, m))]; }
@@ -70,7 +71,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     // 1. stop and clock
     if (stopNow(ctx)) return 0;
     // 2.
-    ++ctx.nodeCount;
+    countNode(ctx);
 
     // 3. a mover that left its king attacked made an illegal move; the attack maps themselves
     // wait for the evaluation, since many nodes end before it
@@ -88,6 +89,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const int ttScore = ttProbe(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, hashMove);
     const int storeDepth = depth;
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
+    if (ctx.sharedTable && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     // the hash move's child is searched first: its entry is fetched while this node works on
     if (hashMove != NO_MOVE) ttPrefetch(ctx.tt, keyAfter(pos, hashMove));
 
@@ -145,6 +147,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     if (depth > 2 && hashMove == NO_MOVE && width > 1 && allowNull) {
         alphaBeta(ctx, pos, alpha, beta, depth - 2, ply, true);
         hashMove = ttBestMove(ctx.tt, pos.hash);
+        if (ctx.sharedTable && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     }
 
     int legalCount = 0;
@@ -153,16 +156,20 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     std::uint32_t start = 0;
     MoveList list;
 
+    const BusyMark busy(depth >= DEFER_DEPTH ? ctx.busyNodes : nullptr, pos.hash);
+
     // 13. the hash move first
     if (ply == 1 && !rootMaySearch(ctx, hashMove)) hashMove = NO_MOVE;
     if (hashMove != NO_MOVE) {
         makeMove(pos, hashMove);
         int score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
         unmakeMove(pos);
-        engineAssert(score != -INVALID, "eval != -INVALID", "AI", 693);
+        // a move this search stored is legal; one another thread stored under the same key may not be
+        const bool legal = score != -INVALID;
+        if (!ctx.sharedTable) engineAssert(legal, "eval != -INVALID", "AI", 693);
         score = mateDistance(score);
-        legalCount = 1;
-        if (score > best) {
+        legalCount = legal;
+        if (legal && score > best) {
             bestMove = hashMove;
             if (score >= beta)
                 cutMove = hashMove;
@@ -196,10 +203,19 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         };
         if (start < list.count) fetchChild(list.moves[start]);
 
-        // 15. the move loop
-        for (std::uint32_t i = start; i < list.count; ++i) {
+        // 15. the move loop; with other threads searching, a child one of them works on waits
+        // until the other moves are searched
+        const bool deferring = ctx.busyNodes != nullptr && depth > DEFER_DEPTH;
+        std::uint16_t deferred[MAX_MOVES];
+        std::uint32_t deferredCount = 0;
+        for (std::uint32_t k = start; k < list.count + deferredCount; ++k) {
+            const std::uint32_t i = k < list.count ? k : deferred[k - list.count];
             const Move m = list.moves[i];
-            if (i + 1 < list.count) fetchChild(pickBest(list, i + 1));
+            if (k + 1 < list.count) fetchChild(pickBest(list, k + 1));
+            if (deferring && k > start && k < list.count && isBusy(*ctx.busyNodes, keyAfter(pos, m))) {
+                deferred[deferredCount++] = static_cast<std::uint16_t>(i);
+                continue;
+            }
             const bool tactical = isCapture(m) || isPromotion(m);
             if (quiescence) {
                 if (moveOrderKey(m) <= 99) break;

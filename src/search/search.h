@@ -19,6 +19,33 @@ constexpr int INFINITE_SCORE = 2147473647;
 constexpr int FULL_WINDOW_LOW = -2147473648;
 constexpr int PV_LIMIT = 20;  // moves of a principal variation at most
 
+struct HelperPool;
+
+// The nodes the threads of one search are working on, by key (0: none), so that a thread that
+// meets a child another thread is searching turns to its other moves first.
+struct BusyNodes {
+    static constexpr std::size_t SIZE = std::size_t{1} << 14;
+    std::array<std::atomic<std::uint64_t>, SIZE> keys{};
+};
+inline bool isBusy(const BusyNodes& busy, std::uint64_t key) {
+    return busy.keys[key & (BusyNodes::SIZE - 1)].load(std::memory_order_relaxed) == key;
+}
+// Marks a node busy for as long as it is searched, unless another node holds its place.
+struct BusyMark {
+    std::atomic<std::uint64_t>* slot = nullptr;
+    BusyMark(BusyNodes* busy, std::uint64_t key) {
+        if (busy == nullptr) return;
+        std::uint64_t none = 0;
+        std::atomic<std::uint64_t>& place = busy->keys[key & (BusyNodes::SIZE - 1)];
+        if (place.compare_exchange_strong(none, key, std::memory_order_relaxed)) slot = &place;
+    }
+    ~BusyMark() {
+        if (slot != nullptr) slot->store(0, std::memory_order_relaxed);
+    }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+};
+
 // Everything one search reads and writes besides its position and the shared transposition
 // table. A context outlives its searches: the killers, the pawn table and the counters carry
 // over from one search to the next, as the engine's one searcher has always had them.
@@ -30,7 +57,8 @@ struct SearchContext {
     TranspositionTable& tt;               // shared by every search
     PawnTable pawns;                      // this context's own pawn hash table
     KillerTable killerMoves{};
-    std::uint64_t nodeCount = 0;          // nodes entered past the stop test
+    // Nodes entered past the stop test; only this context's thread writes it, others may read it.
+    std::atomic<std::uint64_t> nodeCount{0};
     std::atomic<bool> stopSearch{false};  // asks the search to return
     // The interface asked for the move now: the foreground search stops at its next clock reading.
     std::atomic<bool> moveNow{false};
@@ -63,7 +91,21 @@ struct SearchContext {
     std::atomic<bool> icsMode{false};
 
     boost::thread backgroundThread;       // the one thread of this context's background searches
+
+    // The threads that search beside this one, when the engine has more than one; null for a
+    // context that searches alone (the helpers' own contexts among them).
+    HelperPool* helpers = nullptr;
+    // Other threads store into the table during this search: a move read from it is checked
+    // before it is played.
+    bool sharedTable = false;
+    BusyNodes* busyNodes = nullptr;  // with other threads searching: the nodes they work on
 };
+
+// One more node entered: written by the context's own thread only, so a plain increment of the
+// atomic counter is enough.
+inline void countNode(SearchContext& ctx) {
+    ctx.nodeCount.store(ctx.nodeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 // Whether the root may search the move: any, or one of rootMoves where those are set.
 inline bool rootMaySearch(const SearchContext& ctx, Move m) {

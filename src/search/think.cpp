@@ -6,8 +6,11 @@
 
 #include "board/makemove.h"
 #include "board/output.h"
+#include "movegen/generate.h"
+#include "movegen/legal.h"
 #include "notation/notation.h"
 #include "search/clock.h"
+#include "search/helpers.h"
 
 namespace {
 
@@ -71,24 +74,48 @@ bool startsIteration(const SearchContext& ctx, const Deepening& plan, int depth)
     return !(nowSeconds() >= ctx.searchDeadline && depth > ALWAYS_STARTED_ITERATIONS);
 }
 
+// A move read from the table that other threads write is played only if it is legal here.
+bool playableTableMove(SearchContext& ctx, Position& pos, Move m) {
+    return m != NO_MOVE && (!ctx.sharedTable || (isGeneratedMove(pos, m) && isLegalMove(pos, m)));
+}
+
+// The context's helpers once they are started for this deepening, or null if it runs alone.
+HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan) {
+    if (ctx.helpers == nullptr) return nullptr;
+    const int threads = plan.parallel ? ctx.helpers->threads : 1;
+    return startHelpers(*ctx.helpers, ctx, pos, plan.lastIteration, threads) > 0 ? ctx.helpers : nullptr;
+}
+
 }  // namespace
+
+std::uint64_t searchedNodes(const SearchContext& ctx) {
+    return ctx.nodeCount + (ctx.helpers != nullptr ? helperNodes(*ctx.helpers) : 0);
+}
 
 DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start) {
     ctx.searchInBackground = plan.background;
     if (plan.background) ctx.nodeCount = 0;
+    HelperPool* const helpers = startHelpersOf(ctx, pos, plan);
     DeepeningResult result{0, NO_MOVE};
+    int completed = 0;
     for (int i = 1; i <= plan.lastIteration && startsIteration(ctx, plan, i); ++i) {
+        if (plan.helper != nullptr && helperSkipsIteration(plan.helper->index, i)) continue;
+        // a foreground line counts the nodes of its own iteration, the helpers' among them
+        const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
         const int score = searchIteration(ctx, pos, plan, i, result.lastScore);
         const Move move = ttBestMove(ctx.tt, pos.hash);
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
-        if (move != NO_MOVE) result.bestMove = move;
+        if (playableTableMove(ctx, pos, move)) result.bestMove = move;
         ctx.completedIterations = i;
+        completed = i;
+        if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
+        const std::uint64_t nodes = helpers == nullptr ? ctx.nodeCount.load() : searchedNodes(ctx) - helpersBefore;
         if (plan.uciLines) {
-            printUciInfo(ctx, pos, i, score, nowSeconds() - start, ctx.nodeCount);
+            printUciInfo(ctx, pos, i, score, nowSeconds() - start, nodes);
         } else if (ctx.postThinking) {
             const int shown = plan.scoreSign * score;
             const double elapsed = nowSeconds() - start;
-            printThinkingLine(ctx, pos, i, shown, static_cast<int>(elapsed * 100), ctx.nodeCount);
+            printThinkingLine(ctx, pos, i, shown, static_cast<int>(elapsed * 100), nodes);
             if (ctx.icsMode && i > 5 && score != 0 && nowSeconds() - start > 0.8)
                 printTellothersLine(ctx, pos, i, shown, nowSeconds() - start);
         }
@@ -101,6 +128,17 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         const int mate = mateInMoves(score);
         if (plan.mateLimit > 0 && mate > 0 && mate <= plan.mateLimit) break;
     }
+    if (helpers != nullptr) {
+        stopHelpers(*helpers);
+        const HelperResult deeper = deepestHelperResult(*helpers, completed);
+        if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move)) {
+            result = {deeper.score, deeper.move};
+            // the principal variation starts with the move played
+            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(deeper.depth), EXACT, deeper.score, deeper.move);
+        }
+        ctx.sharedTable = false;
+        ctx.busyNodes = nullptr;
+    }
     ctx.searchInBackground = false;
     return result;
 }
@@ -108,7 +146,8 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
 void readPrincipalVariation(SearchContext& ctx, Position& pos, int n) {
     const int limit = std::min(n, PV_LIMIT);
     int count = 0;
-    for (Move m = ttBestMove(ctx.tt, pos.hash); m != NO_MOVE && count < limit; m = ttBestMove(ctx.tt, pos.hash)) {
+    for (Move m = ttBestMove(ctx.tt, pos.hash); count < limit && isGeneratedMove(pos, m) && isLegalMove(pos, m);
+         m = ttBestMove(ctx.tt, pos.hash)) {
         ctx.principalVariation[count++] = m;
         makeMove(pos, m);
     }

@@ -1,12 +1,15 @@
 // Module AI: the iterative deepening every search runs, the engine's own move, thinking lines.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "board/move.h"
 #include "board/position.h"
 #include "search/search.h"
+
+struct HelperReport;
 
 // What one deepening differs in. The engine's own move reads the clock, counts nodes per
 // iteration and searches the full window; a background search (pondering, analysis, bench)
@@ -18,6 +21,8 @@ struct Deepening {
     int lastIteration;   // 99, or 7 for the benchmark, or a depth the interface asked for
     bool uciLines = false;  // each iteration prints its "info depth" line, whatever "post" says
     int mateLimit = 0;      // the deepening ends once a mate in at most this many moves is found
+    bool parallel = true;   // the context's helper threads search beside it, if it has any
+    HelperReport* helper = nullptr;  // a helper's deepening: the depths it leaves out, what it reports
     // Called on the searching thread after each completed iteration, with its depth and score.
     std::function<void(int, int)> afterIteration = nullptr;
 };
@@ -31,7 +36,10 @@ constexpr int LAST_ITERATION = 99;
 constexpr int BENCH_ITERATIONS = 7;
 
 // Iterations 1, 2, ... up to plan.lastIteration, each printing its thinking line (times from
-// start) when the context posts; an iteration the stop cut short is discarded.
+// start) when the context posts; an iteration the stop cut short is discarded. With helper
+// threads, they search from the first iteration to the end of the last, the lines count their
+// nodes too, and the result is that of the deepest iteration any thread completed (this
+// context's own on equal depth); a helper that completes the last iteration ends the search.
 DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start);
 
 struct ThinkResult {
@@ -42,8 +50,10 @@ struct ThinkResult {
 // The engine's own search with the deadlines allocateTime gave: the easy-move test, the
 // deepening, and the final score line. legal holds the position's legal moves (two or more).
 ThinkResult think(SearchContext& ctx, Position& pos, const MoveList& legal);
+// The nodes of the context's search and of its helpers.
+std::uint64_t searchedNodes(const SearchContext& ctx);
 // The context's principal variation: up to min(n, 20) moves read from the table by playing
-// them out; the board is left as it was.
+// them out, as long as each is a legal move; the board is left as it was.
 void readPrincipalVariation(SearchContext& ctx, Position& pos, int n);
 // Appends the principal variation readPrincipalVariation reads, each move followed by a space.
 void printPV(SearchContext& ctx, Position& pos, std::string& line, int n);

@@ -34,6 +34,31 @@ std::uint32_t ttEntriesFor(int megabytes) {
 
 void TTRelease::operator()(TTEntry* entries) const { munmap(entries, bytes); }
 
+TranspositionTable& TranspositionTable::operator=(TranspositionTable&& other) noexcept {
+    entries = std::move(other.entries);
+    count = other.count;
+    reciprocal = other.reciprocal;
+    written = other.written.load(std::memory_order_relaxed);
+    return *this;
+}
+
+TTRecord ttRead(const TTEntry& entry) {
+    const std::uint64_t result = entry.result.load(std::memory_order_relaxed);
+    const std::uint64_t depth = entry.depth.load(std::memory_order_relaxed);
+    return {entry.check.load(std::memory_order_relaxed) ^ result ^ depth, static_cast<std::uint8_t>(result >> 56),
+            static_cast<std::int32_t>(result), static_cast<std::int8_t>(depth),
+            static_cast<std::uint32_t>(result >> 32) & 0xFFFFFF};
+}
+
+void ttWrite(TTEntry& entry, const TTRecord& record) {
+    const std::uint64_t result = static_cast<std::uint32_t>(record.score) |
+                                 std::uint64_t{record.move & 0xFFFFFF} << 32 | std::uint64_t{record.flag} << 56;
+    const std::uint64_t depth = static_cast<std::uint8_t>(record.depth);
+    entry.check.store(record.key ^ result ^ depth, std::memory_order_relaxed);
+    entry.result.store(result, std::memory_order_relaxed);
+    entry.depth.store(depth, std::memory_order_relaxed);
+}
+
 namespace {
 
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
@@ -65,7 +90,7 @@ bool replaceEntries(TranspositionTable& tt, std::uint32_t count) {
     tt.entries = std::unique_ptr<TTEntry[], TTRelease>(entries, {mapped});
     tt.count = count;
     tt.reciprocal = ttReciprocal(count);
-    tt.written = false;  // a new mapping reads as zeros
+    tt.written.store(false, std::memory_order_relaxed);  // a new mapping reads as zeros
     return true;
 }
 
@@ -84,14 +109,14 @@ bool ttTryAllocate(TranspositionTable& tt, int megabytes) { return replaceEntrie
 
 void ttClear(TranspositionTable& tt) {
     // nothing allocated yet (initialisation delayed), or nothing written yet
-    if (tt.entries == nullptr || !tt.written) return;
+    if (tt.entries == nullptr || !tt.written.load(std::memory_order_relaxed)) return;
     std::memset(static_cast<void*>(tt.entries.get()), 0, static_cast<std::size_t>(tt.count) * sizeof(TTEntry));
-    tt.written = false;
+    tt.written.store(false, std::memory_order_relaxed);
 }
 
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move) {
     move = NO_MOVE;
-    const TTEntry& entry = slotOf(tt, key);
+    const TTRecord entry = ttRead(slotOf(tt, key));
     if (entry.key != key) return TT_NO_SCORE;
     move = entry.move;
     if (entry.depth < depth) return TT_NO_SCORE;
@@ -109,8 +134,9 @@ int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, 
 }
 
 bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move) {
-    if (!tt.written) tt.written = true;
-    TTEntry& entry = slotOf(tt, key);
+    if (!tt.written.load(std::memory_order_relaxed)) tt.written.store(true, std::memory_order_relaxed);
+    TTEntry& slot = slotOf(tt, key);
+    TTRecord entry = ttRead(slot);
     if (entry.key == key) {
         // the stored bound is at least as strong, and deeper or an exact result kept from a bound
         if (entry.flag <= flag && (entry.depth > depth || (flag != EXACT && entry.flag == EXACT))) return false;
@@ -122,10 +148,11 @@ bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::
     entry.score = score;
     entry.depth = depth < 0 ? 0 : depth;  // quiescence results are stored as depth 0
     if (moveBits(move) != 0) entry.move = moveBits(move);
+    ttWrite(slot, entry);
     return true;
 }
 
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key) {
-    const TTEntry& entry = slotOf(tt, key);
+    const TTRecord entry = ttRead(slotOf(tt, key));
     return entry.key == key ? entry.move : NO_MOVE;
 }

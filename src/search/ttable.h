@@ -1,6 +1,7 @@
 // Module ttable: the direct-mapped transposition table, one record shared by every search.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -12,12 +13,23 @@ constexpr std::uint8_t LOWER_BOUND = 1;
 constexpr std::uint8_t UPPER_BOUND = 2;
 constexpr int TT_NO_SCORE = 20000000;
 
-struct TTEntry {
+// What an entry holds.
+struct TTRecord {
     std::uint64_t key;
     std::uint8_t flag;
     std::int32_t score;
     std::int8_t depth;
     std::uint32_t move;   // low 24 bits of the best move
+};
+
+// An entry as three words that searches on several threads read and write without a lock. The
+// first is the key xor the other two, so that an entry read while another thread writes it
+// (words of two different stores) fails the key test and counts as empty; all zeros is the
+// record of key 0 with every field 0, as the zeroed table has always read.
+struct TTEntry {
+    std::atomic<std::uint64_t> check;
+    std::atomic<std::uint64_t> result;  // score, move << 32, flag << 56
+    std::atomic<std::uint64_t> depth;
 };
 static_assert(sizeof(TTEntry) == 24);
 
@@ -32,9 +44,13 @@ struct TranspositionTable {
     std::uint32_t count = 0;
     std::uint64_t reciprocal = 0;  // 2^64 / count rounded up, for ttSlot
     // Whether an entry may have been written since the table was mapped or cleared: clearing a
-    // table that is still all zeros would only fill every page of it. Written by the search that
-    // stores, read between searches.
-    bool written = false;
+    // table that is still all zeros would only fill every page of it. Written by the searches
+    // that store, read between searches.
+    std::atomic<bool> written{false};
+
+    TranspositionTable() = default;
+    TranspositionTable(TranspositionTable&& other) noexcept { *this = std::move(other); }
+    TranspositionTable& operator=(TranspositionTable&& other) noexcept;
 };
 
 constexpr std::uint64_t ttReciprocal(std::uint32_t count) { return count == 0 ? 0 : ~std::uint64_t{0} / count + 1; }
@@ -60,3 +76,5 @@ inline void ttPrefetch(const TranspositionTable& tt, std::uint64_t key) {
     __builtin_prefetch(&tt.entries[ttSlot(tt, key)]);
 }
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key);  // the position's move or 0
+TTRecord ttRead(const TTEntry& entry);                 // the entry's fields, its key recovered
+void ttWrite(TTEntry& entry, const TTRecord& record);  // sets every field of the entry

@@ -151,6 +151,8 @@ const FatalCase fatalCases[] = {
      "Error: config option pawn_hash_size must be at least 1 and at most 65535.\n"},
     {"PawnHashSizeTooLarge", "pawn_hash_size = 65536\n", {},
      "Error: config option pawn_hash_size must be at least 1 and at most 65535.\n"},
+    {"ThreadsZero", "threads = 0\n", {}, "Error: config option threads must be at least 1 and at most 256.\n"},
+    {"ThreadsTooMany", "threads = 257\n", {}, "Error: config option threads must be at least 1 and at most 256.\n"},
     // a negative reduction would make the first iteration endless
     {"NullMoveReductionNegative", "R_null_move = -2\n", {}, "Error: config option R_null_move must be at least 0.\n"},
 };

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <sstream>
+
+#include "board/makemove.h"
+#include "board/position.h"
+#include "frontend/protocol.h"
+#include "movegen/legal.h"
+#include "notation/notation.h"
 
 #include "frontend/session.h"
 #include "support/engine_process.h"
@@ -99,3 +108,81 @@ TEST(Pondering, EndOfInputWhilePonderingEndsWithStatusZero) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string FOUR_THREADS = "hash_size = 16\nthreads = 4\n";
+
+// The node counts of the first iterations of an analysis of the initial position.
+std::vector<std::string> firstAnalysisNodes(EngineProcess& engine, int iterations) {
+    sendLines(engine, {"new", "post", "analyze"});
+    std::vector<std::string> nodes;
+    for (const std::string& line : readUntilMatch(engine, std::to_string(iterations) + " *")) {
+        if (!isThinkingLine(line)) continue;
+        std::istringstream fields(line);
+        std::string depth, score, time, count;
+        fields >> depth >> score >> time >> count;
+        nodes.push_back(depth + ":" + count);
+    }
+    sendLine(engine, "exit");
+    return nodes;
+}
+
+}  // namespace
+
+// "cores" with a count outside 1 to 256 or none at all is refused on one line, and the search
+// stays on one thread: its node counts are those of an engine that never got the command.
+TEST(SearchThreads, RefusedCoresChangeNothing) {
+    const std::string config = "gui_options = 1\nhash_size = 16\n";
+    EngineProcess plain = startReadyEngine(config);
+    const std::vector<std::string> single = firstAnalysisNodes(plain, 5);
+    expectCleanEnd(plain);
+
+    EngineProcess engine = startReadyEngine(config);
+    for (const char* count : {"0", "-3", "99999", "abc", ""}) {
+        const std::string line = std::string("cores ") + count;
+        sendLine(engine, line);
+        EXPECT_EQ(collectUntilPong(engine), std::vector<std::string>{"Error (value out of range): " + line}) << line;
+    }
+    EXPECT_EQ(firstAnalysisNodes(engine, 5), single);
+    sendLine(engine, "cores 4");
+    EXPECT_EQ(collectUntilPong(engine), std::vector<std::string>{});
+    expectCleanEnd(engine);
+}
+
+// On four threads the engine plays both sides for a few moves, pondering in between: each move
+// legal, each within its second (and a margin for a slow build), the game's board in step.
+TEST(SearchThreads, FourThreadsPlayLegalMovesOnTimeWhilePondering) {
+    initProcessTables();
+    Position game;
+    setInitialPosition(game);
+    EngineProcess engine = startReadyEngine(FOUR_THREADS);
+    sendLines(engine, {"new", "hard", "st 1"});
+    for (int ply = 0; ply < 6; ++ply) {
+        const auto sent = std::chrono::steady_clock::now();
+        sendLine(engine, "go");
+        const std::string line = readUntilMatch(engine, "move *").back();
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(4)) << line;
+        const Move move = findLegalMove(game, parseMove(game, line.substr(5)));
+        ASSERT_NE(move, NO_MOVE) << line;
+        makeMove(game, move);
+    }
+    sendLine(engine, "ping 7");
+    readUntil(engine, "pong 7");
+    const std::vector<std::string> board = boardAfter(engine);
+    ASSERT_FALSE(board.empty());
+    EXPECT_NE(std::find(board.begin(), board.end(), "hash: " + std::to_string(game.hash)), board.end());
+    expectCleanEnd(engine);
+}
+
+// Analysis on four threads answers at once and stops cleanly on "exit" and on "quit".
+TEST(SearchThreads, FourThreadAnalysisStopsOnExitAndQuit) {
+    EngineProcess engine = startReadyEngine(FOUR_THREADS);
+    const std::vector<std::string> nodes = firstAnalysisNodes(engine, 6);
+    EXPECT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(boardAfter(engine), INITIAL_BOARD);
+    sendLines(engine, {"analyze"});
+    readUntilMatch(engine, "3 *");
+    sendLine(engine, "quit");
+    expectCleanEnd(engine);
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/makemove.h"
 #include "movegen/board_setup.h"
 #include "support/engine_records.h"
 
@@ -262,3 +263,35 @@ TEST_F(GenerateTest, MissingKingGivesNoKingMoves) {
 }
 
 }  // namespace
+
+// The test for a move read from a shared table agrees with the generator on every move of a
+// two-ply tree over the varied positions and on every variant of those moves: another square,
+// kind, piece or promotion, each accepted exactly when the generator gives it too.
+TEST_F(GenerateTest, GeneratedMoveTestAgreesWithTheGenerator) {
+    const auto checkNode = [&](const char* fen) {
+        const MoveList list = all();
+        EXPECT_FALSE(isGeneratedMove(pos, NO_MOVE)) << fen;
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            const Move m = list.moves[i];
+            ASSERT_TRUE(isGeneratedMove(pos, withOrderKey(m, 77))) << fen << " " << std::hex << m;
+            std::vector<Move> variants;
+            for (Square to = 0; to < 64; ++to) variants.push_back((m & ~Move{63 << 6}) | Move(to) << 6);
+            for (int piece = 0; piece < 16; ++piece) variants.push_back((m & ~Move{15 << 12}) | Move(piece) << 12);
+            for (int kind = 0; kind < 32; ++kind) variants.push_back((m & ~Move{31 << 16}) | Move(kind) << 16);
+            for (int promotion = 0; promotion < 8; ++promotion)
+                variants.push_back((m & ~Move{7 << 21}) | Move(promotion) << 21);
+            for (Move v : variants)
+                ASSERT_EQ(isGeneratedMove(pos, v), contains(list, v)) << fen << " " << std::hex << m << " as " << v;
+        }
+    };
+    for (const char* fen : variedPositions) {
+        setFen(fen);
+        checkNode(fen);
+        const MoveList first = all();
+        for (std::uint32_t i = 0; i < first.count; ++i) {
+            makeMove(pos, first.moves[i]);
+            checkNode(fen);
+            unmakeMove(pos);
+        }
+    }
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "search/search_setup.h"
 #include "support/engine_records.h"
 
@@ -145,7 +149,7 @@ TEST_F(TTableTest, ReplacementFollowsStrengthThenDepth) {
         EXPECT_EQ(ttStore(tt, pos.hash, static_cast<std::int8_t>(c.newDepth), c.newFlag, 22, MOVE_B), c.written)
             << int(c.oldFlag) << "/" << c.oldDepth << " then " << int(c.newFlag) << "/" << c.newDepth;
         EXPECT_EQ(ttBestMove(tt, pos.hash), c.written ? MOVE_B : MOVE_A);
-        EXPECT_EQ(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count].score, c.written ? 22 : 11);
+        EXPECT_EQ(ttRead(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count]).score, c.written ? 22 : 11);
     }
 }
 
@@ -160,7 +164,7 @@ TEST_F(TTableTest, ClearEmptiesEveryEntry) {
     ttStore(tt, pos.hash, 7, EXACT, 5, MOVE_A);
     ttClear(tt);
     EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
-    const TTEntry& entry = tt.entries[static_cast<std::uint32_t>(KEY) % tt.count];
+    const TTRecord entry = ttRead(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count]);
     EXPECT_EQ(entry.key, 0u);
     EXPECT_EQ(entry.depth, 0);
     EXPECT_EQ(entry.score, 0);
@@ -168,7 +172,10 @@ TEST_F(TTableTest, ClearEmptiesEveryEntry) {
 
 TEST_F(TTableTest, UnknownBoundTypeIsReportedAndUnused) {
     ttStore(tt, pos.hash, 3, EXACT, 5, MOVE_A);
-    tt.entries[static_cast<std::uint32_t>(KEY) % tt.count].flag = 7;
+    TTEntry& entry = tt.entries[static_cast<std::uint32_t>(KEY) % tt.count];
+    TTRecord damaged = ttRead(entry);
+    damaged.flag = 7;
+    ttWrite(entry, damaged);
     testing::internal::CaptureStderr();
     Move move = NO_MOVE;
     EXPECT_EQ(probe(3, -100, 100, move), TT_NO_SCORE);
@@ -176,4 +183,50 @@ TEST_F(TTableTest, UnknownBoundTypeIsReportedAndUnused) {
     EXPECT_NE(report.find("ttable"), std::string::npos) << report;
     EXPECT_NE(report.find("119"), std::string::npos) << report;
     EXPECT_NE(report.find("false"), std::string::npos) << report;
+}
+
+// An entry whose words come from two different stores (another thread wrote half of it) no
+// longer carries either key: the probe finds nothing and no move.
+TEST_F(TTableTest, EntryWithWordsOfTwoStoresIsNotFound) {
+    const std::uint64_t other = KEY + (std::uint64_t{1} << 40);  // the same slot
+    ASSERT_EQ(ttSlot(tt, other), ttSlot(tt, KEY));
+    TTEntry& slot = tt.entries[ttSlot(tt, KEY)];
+    ttStore(tt, other, 9, EXACT, -300, MOVE_B);
+    const std::uint64_t otherResult = slot.result, otherDepth = slot.depth;
+    for (const bool resultFromOther : {true, false}) {
+        ttStore(tt, KEY, 4, LOWER_BOUND, 120, MOVE_A);
+        (resultFromOther ? slot.result : slot.depth) = resultFromOther ? otherResult : otherDepth;
+        Move move = MOVE_B;
+        EXPECT_EQ(probe(0, -1000, 1000, move), TT_NO_SCORE);
+        EXPECT_EQ(move, NO_MOVE);
+        EXPECT_EQ(ttBestMove(tt, KEY), NO_MOVE);
+        EXPECT_EQ(ttBestMove(tt, other), NO_MOVE);
+        ttClear(tt);
+    }
+}
+
+// Threads storing into and probing the same few slots at once: every entry a probe finds is one
+// that some store wrote whole, its score and move those its key was stored with.
+TEST_F(TTableTest, ConcurrentStoresAreReadWholeOrNotAtAll) {
+    constexpr int KEYS = 64, ROUNDS = 20000;
+    const auto keyOf = [&](int k) { return KEY + (std::uint64_t(k % 4) << 40) + std::uint64_t(k / 4); };
+    const auto scoreOf = [](std::uint64_t key) { return static_cast<int>(key % 100000); };
+    const auto moveOf = [](std::uint64_t key) { return makeMoveValue(key % 64, (key / 64) % 64, WN, QUIET); };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < ROUNDS; ++round) {
+                const std::uint64_t key = keyOf((round * 7 + t * 13) % KEYS);
+                if ((round + t) % 2 == 0) {
+                    ttStore(tt, key, static_cast<std::int8_t>(round % 20), EXACT, scoreOf(key), moveOf(key));
+                    continue;
+                }
+                Move move = NO_MOVE;
+                const int score = ttProbe(tt, key, 0, -1000000, 1000000, move);
+                if (score != TT_NO_SCORE && (score != scoreOf(key) || move != moveOf(key))) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
 }

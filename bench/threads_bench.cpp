@@ -1,0 +1,98 @@
+// Time to a fixed depth and node rate on several threads: each benchmark position searched from
+// empty tables to the given depth by the background deepening, once per thread count; then how
+// long a stop takes to end and join every thread of a running analysis.
+//   threads_bench [depth] [positions] [threads...]   (defaults 10, 100, 1 2 4 8)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "board/fen.h"
+#include "eval/benchpositions.h"
+#include "eval/pawns.h"
+#include "frontend/protocol.h"
+#include "frontend/state.h"
+#include "search/background.h"
+#include "search/clock.h"
+#include "search/think.h"
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    double nodes = 0;
+    double mainNodes = 0;  // the main thread's alone: its share of the work to the depth
+};
+
+void clearTables(Engine& engine) {
+    ttClear(engine.tt);
+    clearKillers(engine.search.killerMoves);
+    clearPawnHashKeys(engine.search.pawns);
+    for (const auto& helper : engine.helpers.helpers) {
+        clearKillers(helper->ctx.killerMoves);
+        if (helper->ctx.pawns.count != 0) clearPawnHashKeys(helper->ctx.pawns);
+    }
+}
+
+Run searchAll(Engine& engine, int threads, int depth, int positions) {
+    engine.helpers.threads = threads;
+    Run run;
+    for (int i = 0; i < positions; ++i) {
+        clearTables(engine);
+        setBoardFromFEN(engine.pos, benchPositions[i]);
+        engine.search.stopSearch = false;
+        const double start = nowSeconds();
+        deepen(engine.search, engine.pos, Deepening{true, 1, depth}, start);
+        run.seconds += nowSeconds() - start;
+        run.nodes += static_cast<double>(searchedNodes(engine.search));
+        run.mainNodes += static_cast<double>(engine.search.nodeCount);
+    }
+    return run;
+}
+
+// The longest of a few stops of an analysis on that many threads, in milliseconds.
+double longestStop(Engine& engine, int threads) {
+    engine.helpers.threads = threads;
+    double longest = 0;
+    for (int i = 0; i < 10; ++i) {
+        setBoardFromFEN(engine.pos, benchPositions[i]);
+        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, false});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double start = nowSeconds();
+        stopBackgroundSearch(engine.search);
+        longest = std::max(longest, (nowSeconds() - start) * 1000);
+    }
+    return longest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int depth = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int positions = argc > 2 ? std::atoi(argv[2]) : BENCH_POSITION_COUNT;
+    std::vector<int> counts;
+    for (int i = 3; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {1, 2, 4, 8};
+    if (depth < 1 || positions < 1 || positions > BENCH_POSITION_COUNT) {
+        std::fprintf(stderr, "usage: threads_bench [depth] [positions 1-%d] [threads...]\n", BENCH_POSITION_COUNT);
+        return 2;
+    }
+    Engine engine{Settings{}};
+    engineInit(engine);
+    std::printf("depth %d, %d positions\nthreads  seconds  speed-up  nodes/s  node-rate scaling  main-thread nodes\n",
+                depth, positions);
+    Run single;
+    for (int threads : counts) {
+        const Run run = searchAll(engine, threads, depth, positions);
+        if (single.seconds == 0) single = run;
+        std::printf("%7d  %7.2f  %8.2f  %7.0f  %17.2f  %17.0f\n", threads, run.seconds, single.seconds / run.seconds,
+                    run.nodes / run.seconds, (run.nodes / run.seconds) / (single.nodes / single.seconds), run.mainNodes);
+        std::fflush(stdout);
+    }
+    const int most = *std::max_element(counts.begin(), counts.end());
+    std::printf("stop and join of an analysis on %d threads: at most %.2f ms in 10 tries\n", most,
+                longestStop(engine, most));
+    return 0;
+}

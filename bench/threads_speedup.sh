@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Usage: bench/threads_speedup.sh [depth] [positions] [threads...]
+# Builds the Release benchmark programs in build/ and prints, for each thread count, the time to
+# complete the depth (default 10) over the benchmark positions (default all 100) from empty
+# tables, the speed-up and the node rate against one thread, then the longest stop of an
+# analysis on the most threads. Run it on an otherwise idle machine: every thread wants a core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build -j "$(nproc)" --target threads_bench > /dev/null
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" && "$OLDPWD/build/threads_bench" "$@" 2>&1 | grep -v '^WARNING'

@@ -1,0 +1,109 @@
+#include "search/helpers.h"
+
+#include <exception>
+
+#include "search/think.h"
+
+namespace {
+
+// Helpers in runs of 1, 2, 3 ... of each skip pattern: a helper with block size b and phase p
+// searches depth d only when (d + p) / b is even.
+constexpr int PATTERNS = 20;
+constexpr int blockSize[PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int blockPhase[PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// The helper's context made ready for the next search: the main search's settings and root
+// moves, a pawn table of the main one's size. False if that table cannot be had.
+bool prepare(Helper& helper, const SearchContext& main) {
+    SearchContext& ctx = helper.ctx;
+    if (ctx.pawns.count != main.pawns.count && !tryAllocatePawnHash(ctx.pawns, main.pawns.count)) return false;
+    ctx.R_null_move = main.R_null_move;
+    ctx.easy_move_delta = main.easy_move_delta;
+    ctx.fail_low_threshold = main.fail_low_threshold;
+    ctx.rootMoves = main.rootMoves;
+    ctx.stopSearch = false;
+    ctx.sharedTable = true;
+    return true;
+}
+
+// Starts the helper's thread on a copy of pos; false if it cannot run.
+bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index,
+                 BusyNodes& busy) {
+    helper.ctx.nodeCount = 0;
+    helper.ctx.busyNodes = &busy;
+    helper.report.completed = 0;
+    if (!prepare(helper, main)) return false;
+    helper.report.index = index;
+    helper.report.leaderStop = &main.stopSearch;
+    helper.report.leaderLastIteration = lastIteration;
+    try {
+        helper.pos = pos;
+        helper.thread = boost::thread([&helper] {
+            Deepening plan{true, 1, LAST_ITERATION};
+            plan.helper = &helper.report;
+            deepen(helper.ctx, helper.pos, plan, 0.0);
+        });
+    } catch (const std::exception&) {
+        return false;  // a thread that cannot start leaves the search to the others
+    }
+    return true;
+}
+
+}  // namespace
+
+bool helperSkipsIteration(int helper, int depth) {
+    const int pattern = (helper - 1) % PATTERNS;
+    return (depth + blockPhase[pattern]) / blockSize[pattern] % 2 != 0;
+}
+
+void reportIteration(HelperReport& report, int depth, int score, Move move) {
+    report.completed.store(std::uint64_t(depth) << 56 | std::uint64_t(moveBits(move)) << 32 | std::uint32_t(score),
+                           std::memory_order_relaxed);
+    if (depth >= report.leaderLastIteration) *report.leaderStop = true;
+}
+
+HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
+    HelperResult deepest{depth};
+    for (std::size_t i = 0; i < pool.started; ++i) {
+        const std::uint64_t completed = pool.helpers[i]->report.completed.load(std::memory_order_relaxed);
+        const int reached = static_cast<int>(completed >> 56);
+        if (reached > deepest.depth && Move(completed >> 32 & 0xFFFFFF) != NO_MOVE)
+            deepest = {reached, static_cast<std::int32_t>(completed), Move(completed >> 32 & 0xFFFFFF)};
+    }
+    return deepest;
+}
+
+std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads) {
+    main.sharedTable = false;
+    main.busyNodes = nullptr;
+    pool.started = 0;
+    if (threads <= 1) return 0;
+    const std::size_t wanted = static_cast<std::size_t>(threads - 1);
+    while (pool.helpers.size() > wanted) pool.helpers.pop_back();
+    try {
+        while (pool.helpers.size() < wanted) pool.helpers.push_back(std::make_unique<Helper>(main.tt));
+    } catch (const std::exception&) {
+        // with memory short the search runs on the helpers it has
+    }
+    for (std::size_t i = 0; i < pool.helpers.size(); ++i) {
+        if (!startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, pool.busy))
+            continue;
+        std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
+        ++pool.started;
+    }
+    main.sharedTable = pool.started > 0;
+    main.busyNodes = pool.started > 0 ? &pool.busy : nullptr;
+    return pool.started;
+}
+
+void stopHelpers(HelperPool& pool) {
+    for (const auto& helper : pool.helpers) helper->ctx.stopSearch = true;
+    for (const auto& helper : pool.helpers)
+        if (helper->thread.joinable()) helper->thread.join();
+}
+
+std::uint64_t helperNodes(const HelperPool& pool) {
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < pool.started; ++i) total += pool.helpers[i]->ctx.nodeCount.load(std::memory_order_relaxed);
+    return total;
+}

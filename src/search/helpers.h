@@ -1,0 +1,57 @@
+// Module AI: the helper threads that search the same root beside the main search, sharing its
+// transposition table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "board/position.h"
+#include "search/search.h"
+
+// What a helper's deepening tells the main search while both run.
+struct HelperReport {
+    int index = 1;                         // the helper's number, 1 upwards: the depths it leaves out
+    std::atomic<std::uint64_t> completed{0};  // the last completed iteration: depth << 56 | move << 32 | score
+    std::atomic<bool>* leaderStop = nullptr;  // raised once the helper completes the main search's last iteration
+    int leaderLastIteration = 0;
+};
+
+// One helper: its own context (killers, pawn table, counters) and its own copy of the position.
+struct Helper {
+    explicit Helper(TranspositionTable& table) : ctx(table) {}
+    SearchContext ctx;
+    Position pos;
+    HelperReport report;
+    boost::thread thread;
+};
+
+// The helpers a main search starts; made when a search first needs them.
+struct HelperPool {
+    int threads = 1;                              // threads a search uses, the main one included
+    std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them once a search has run
+    std::size_t started = 0;                      // helpers the running or last search started
+    BusyNodes busy;                               // the nodes the threads of the running search work on
+};
+
+// Starts a helper thread for each of the `threads` beyond the main one (none for 1), each
+// deepening on its own copy of pos with the main context's settings, until stopHelpers. A helper
+// whose pawn table or thread cannot be had is left out: the search runs on fewer threads.
+// Returns the number started.
+std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads);
+void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and joins it
+std::uint64_t helperNodes(const HelperPool& pool);   // nodes the helpers of the running or last search entered
+// Whether helper number `helper` (1 upwards) leaves out iteration `depth`: helpers spread over
+// neighbouring depths, so that they fill the table ahead of the main search instead of beside it.
+bool helperSkipsIteration(int helper, int depth);
+// Called by a helper's deepening for each iteration it completes.
+void reportIteration(HelperReport& report, int depth, int score, Move move);
+// The result of the deepest iteration a helper completed beyond `depth`, if any did.
+struct HelperResult {
+    int depth = 0;
+    int score = 0;
+    Move move = NO_MOVE;
+};
+HelperResult deepestHelperResult(const HelperPool& pool, int depth);

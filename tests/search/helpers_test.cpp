@@ -1,0 +1,104 @@
+// Searches on several threads: the helpers share the table, the result is one legal move, and
+// a stop ends every thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "search/helpers.h"
+#include "search/search_setup.h"
+#include "search/think.h"
+#include "support/engine_records.h"
+
+namespace {
+
+class Helpers : public EngineRecords {
+protected:
+    // a table the helpers do not fill within these searches, so that the root's entry stays
+    void SetUp() override { ttAllocate(tt, 16); }
+    // A background deepening to that depth on `threads` threads, from empty tables.
+    DeepeningResult searchOn(int threads, const std::string& fen, int depth) {
+        setUpSearch(engine, fen);
+        engine.helpers.threads = threads;
+        return deepen(ctx, pos, Deepening{true, 1, depth}, 0.0);
+    }
+    bool isLegalHere(Move m) { return findLegalMove(pos, m) != NO_MOVE; }
+};
+
+struct Case {
+    const char* fen;
+    int depth;
+    int mateIn;  // moves to the mate one thread finds, 0 for none
+};
+
+const Case cases[] = {
+    {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 4, 1},                                  // back rank
+    {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 5, 1},     // f7
+    {"7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 6, 1},                                          // queen and king
+    {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", 8, 0},
+};
+
+}  // namespace
+
+// Four threads find the mates one thread finds, with the same score, and always a legal move;
+// the table left behind gives a legal principal variation.
+TEST_F(Helpers, FourThreadsFindALegalMoveAndTheMatesOneThreadFinds) {
+    for (const Case& c : cases) {
+        const DeepeningResult one = searchOn(1, c.fen, c.depth);
+        const DeepeningResult four = searchOn(4, c.fen, c.depth);
+        EXPECT_TRUE(isLegalHere(four.bestMove)) << c.fen;
+        EXPECT_EQ(mateInMoves(one.lastScore), c.mateIn) << c.fen;
+        EXPECT_EQ(mateInMoves(four.lastScore), c.mateIn) << c.fen;
+        readPrincipalVariation(ctx, pos, 20);
+        EXPECT_GT(ctx.principalVariationLength, 0) << c.fen;
+        EXPECT_EQ(engine.helpers.helpers.size(), 3u);
+        for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->thread.joinable());
+    }
+}
+
+// The helpers count their nodes beside the main search; going back to one thread searches
+// exactly as a context that never had helpers.
+TEST_F(Helpers, BackOnOneThreadTheSearchIsExactlyTheSingleOne) {
+    const std::string fen = cases[3].fen;
+    searchOn(4, fen, 6);
+    EXPECT_GT(searchedNodes(ctx), ctx.nodeCount);
+    const DeepeningResult again = searchOn(1, fen, 6);
+    const std::uint64_t nodes = ctx.nodeCount;
+    EXPECT_EQ(searchedNodes(ctx), nodes);
+
+    TranspositionTable aloneTable;
+    ttAllocate(aloneTable, 16);
+    SearchContext alone(aloneTable);
+    allocatePawnHash(alone.pawns, ctx.pawns.count);
+    Position alonePos;
+    ASSERT_TRUE(setBoardFromFEN(alonePos, fen));
+    const DeepeningResult single = deepen(alone, alonePos, Deepening{true, 1, 6}, 0.0);
+    EXPECT_EQ(alone.nodeCount, nodes);
+    EXPECT_EQ(single.bestMove, again.bestMove);
+    EXPECT_EQ(single.lastScore, again.lastScore);
+}
+
+// An analysis on eight threads stops as soon as it is asked to, every helper joined.
+TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
+    setUpSearch(engine, cases[3].fen);
+    engine.helpers.threads = 8;
+    startBackgroundSearch(ctx, pos, BackgroundPlan{true, false});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(backgroundSearchRunning(ctx));
+    stopBackgroundSearch(ctx);
+    EXPECT_FALSE(backgroundSearchRunning(ctx));
+    ASSERT_EQ(engine.helpers.helpers.size(), 7u);
+    for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->thread.joinable());
+    EXPECT_GT(helperNodes(engine.helpers), 0u);
+}
+
+// The benchmark searches on one thread whatever the setting: its node count is the fingerprint.
+TEST_F(Helpers, BenchSearchesOnOneThread) {
+    setUpSearch(engine, cases[3].fen);
+    engine.helpers.threads = 4;
+    startBackgroundSearch(ctx, pos, BackgroundPlan{false, true});
+    waitBackgroundSearch(ctx);
+    EXPECT_EQ(searchedNodes(ctx), ctx.nodeCount);
+    EXPECT_TRUE(engine.helpers.helpers.empty());
+}
