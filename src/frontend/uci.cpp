@@ -362,14 +362,14 @@ struct UciOption {
 };
 
 // In the order of the handshake.
-constexpr std::array<UciOption, 7> uciOptions{{
+constexpr std::array<UciOption, 8> uciOptions{{
     {"Hash", UciType::SPIN, HASH_SIZE},
     {"Ponder", UciType::CHECK, PONDER},
     {"OwnBook", UciType::CHECK, OWN_BOOK},
     {"BookFile", UciType::STRING},
     {"Clear Hash", UciType::BUTTON},
     {"Move Overhead", UciType::SPIN, MOVE_OVERHEAD},
-    // Threads joins here once the search runs on several cores.
+    {"Threads", UciType::SPIN, THREADS},
     {"MultiPV", UciType::SPIN, MULTI_PV},
 }};
 

@@ -27,6 +27,7 @@ const std::vector<std::string> HANDSHAKE = {
     "option name BookFile type string default book.bin",
     "option name Clear Hash type button",
     "option name Move Overhead type spin default 50 min 0 max 5000",
+    "option name Threads type spin default 1 min 1 max 256",
     "option name MultiPV type spin default 1 min 1 max 256",
     "uciok",
 };
@@ -123,7 +124,9 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
          {"info string refused: Move Overhead cannot be -1 (type spin default 100 min 0 max 5000)"}},
         {{"setoption name Ponder value maybe"},
          {"info string refused: Ponder cannot be maybe (type check default false)"}},
-        {{"setoption name Threads value 4"}, {"info string unknown option: Threads"}},
+        {{"setoption name Threads value 0"},
+         {"info string refused: Threads cannot be 0 (type spin default 1 min 1 max 256)"}},
+        {{"setoption name Contempt value 4"}, {"info string unknown option: Contempt"}},
         {{"setoption Hash 8"}, {"info string setoption needs a name: Hash 8"}},
         {{"setoption name BookFile value missing.bin"},
          {"info string WARNING: cannot open missing.bin. Running without a book."}},
@@ -131,7 +134,8 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
         {{"uci"}, {HANDSHAKE[0], HANDSHAKE[1], "option name Hash type spin default 8 min 1 max 98303",
                    "option name Ponder type check default false", "option name OwnBook type check default false",
                    "option name BookFile type string default missing.bin", HANDSHAKE[6],
-                   "option name Move Overhead type spin default 100 min 0 max 5000", HANDSHAKE[8], "uciok"}},
+                   "option name Move Overhead type spin default 100 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
+                   "uciok"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.front());
@@ -150,7 +154,8 @@ TEST(Uci, TheConfigurationFileGivesTheOptionsTheirStartValues) {
                  "info string move overhead set to 5000ms.", "info string " + NO_BOOK, HANDSHAKE[0], HANDSHAKE[1],
                  HANDSHAKE[2], "option name Ponder type check default false",
                  "option name OwnBook type check default false", HANDSHAKE[5], HANDSHAKE[6],
-                 "option name Move Overhead type spin default 5000 min 0 max 5000", HANDSHAKE[8], "uciok"});
+                 "option name Move Overhead type spin default 5000 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
+                 "uciok"});
     // 1.5 s for one move less 5 s of overhead leave no time beyond the first iteration
     for (const auto& [overhead, atLeast, below] : {std::tuple{"5000", 0, 100}, std::tuple{"0", 400, 1500}}) {
         SCOPED_TRACE(overhead);
@@ -284,7 +289,7 @@ TEST(Uci, SearchmovesKeepsTheRootToTheMovesNamed) {
         std::vector<std::string> firstMoves;  // of every variation and of the move played
     } cases[] = {
         {"go depth 6", {}, {"d8h4"}},
-        {"go depth 4 searchmoves d8e7 b8c6", {}, {"d8e7", "b8c6"}},
+        {"go depth 8 searchmoves d8e7 b8c6", {}, {"d8e7", "b8c6"}},
         {"go searchmoves d8e7 depth 3", {}, {"d8e7"}},
         {"go depth 3 searchmoves e5e4 e5e4 d8h5 xyz d8e7",
          {"info string searchmoves: d8h5 is no legal move here, ignored",
@@ -296,17 +301,21 @@ TEST(Uci, SearchmovesKeepsTheRootToTheMovesNamed) {
          {"d8h4"}},
         {"go depth 3", {}, {"d8h4"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.go);
-        const std::vector<std::string> lines = search(engine, {FOOLS_MATE, c.go});
-        std::vector<std::string> infoStrings;
-        for (const std::string& line : lines) {
-            if (line.rfind("info string", 0) == 0) infoStrings.push_back(line);
-            if (line.rfind("info depth", 0) != 0 && line.rfind("bestmove", 0) != 0) continue;
-            EXPECT_NE(std::find(c.firstMoves.begin(), c.firstMoves.end(), firstMove(line)), c.firstMoves.end())
-                << line;
+    // helper threads search the same root, kept to the same moves
+    for (const std::string threads : {"1", "4"}) {
+        sendLines(engine, {"setoption name Threads value " + threads, "ucinewgame"});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(threads + " threads, " + c.go);
+            const std::vector<std::string> lines = search(engine, {FOOLS_MATE, c.go});
+            std::vector<std::string> infoStrings;
+            for (const std::string& line : lines) {
+                if (line.rfind("info string", 0) == 0) infoStrings.push_back(line);
+                if (line.rfind("info depth", 0) != 0 && line.rfind("bestmove", 0) != 0) continue;
+                EXPECT_NE(std::find(c.firstMoves.begin(), c.firstMoves.end(), firstMove(line)), c.firstMoves.end())
+                    << line;
+            }
+            expectLines(infoStrings, c.infoStrings);
         }
-        expectLines(infoStrings, c.infoStrings);
     }
     EXPECT_EQ(finishEngine(engine), 0);
 }
@@ -342,6 +351,9 @@ TEST(Uci, MultiPVShowsTheBestLinesEachIterationWithDifferentFirstMoves) {
                                    "go depth 3"}, 3, {"h8g8", "h8g7", "h8h7"}},
         {"searchmoves", {"setoption name MultiPV value 2", FOOLS_MATE, "go depth 3 searchmoves d8e7 b8c6 g8f6"}, 2,
          {"d8e7", "b8c6", "g8f6"}},
+        // several lines are searched on one thread, whatever Threads says
+        {"four threads", {"setoption name Threads value 4", "setoption name MultiPV value 3", FOOLS_MATE,
+                          "go depth 6"}, 3, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +371,8 @@ TEST(Uci, MultiPVShowsTheBestLinesEachIterationWithDifferentFirstMoves) {
         EXPECT_EQ(firstMove(lines.back()), depths.back().front()) << "the move played is line 1's";
     }
     // the mate is line 1 at every depth, and remains the move once one line is asked for again
-    const std::vector<std::string> three = search(engine, {"setoption name MultiPV value 3", FOOLS_MATE, "go depth 3"});
+    const std::vector<std::string> three =
+        search(engine, {"setoption name Threads value 1", "setoption name MultiPV value 3", FOOLS_MATE, "go depth 3"});
     for (const std::vector<std::string>& moves : linesByDepth(three)) EXPECT_EQ(moves.front(), "d8h4");
     const std::vector<std::string> one = search(engine, {"setoption name MultiPV value 1", "go depth 3"});
     EXPECT_TRUE(fits("info depth 3 score mate 1 nodes * pv d8h4", lastInfoWith(one, "depth"))) << joinLines(one);
