@@ -48,3 +48,10 @@ struct MoveList {
     Move moves[MAX_MOVES];
     void add(Move m) { if (count < MAX_MOVES) moves[count++] = m; }
 };
+
+// Whether the list holds the move, order keys aside.
+inline bool listHolds(const MoveList& list, Move m) {
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        if (moveBits(list.moves[i]) == moveBits(m)) return true;
+    return false;
+}

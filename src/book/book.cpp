@@ -42,7 +42,7 @@ std::size_t recordSize(const std::vector<unsigned char>& data, std::size_t at) {
 // Parses as many whole records as the data holds, up to the entry count. The count comes from
 // outside, so it never sizes an allocation: the records are counted first, and the lists are
 // then allocated once at their exact sizes. A short or long file is reported once.
-void parseBook(Book& book, const std::vector<unsigned char>& data) {
+void parseBook(Book& book, const std::vector<unsigned char>& data, const std::string& name) {
     const std::uint64_t declared = data.size() >= COUNT_BYTES ? readLittleEndian(data.data(), COUNT_BYTES) : 0;
     const std::size_t start = std::min(data.size(), COUNT_BYTES);
     std::size_t at = start, pairs = 0, size = 0;
@@ -61,7 +61,7 @@ void parseBook(Book& book, const std::vector<unsigned char>& data) {
                                  static_cast<std::uint32_t>(readLittleEndian(&data[from + 4], 4))});
     }
     if (data.size() < COUNT_BYTES || records < declared || at < data.size())
-        printfLine("WARNING: book.bin does not match its entry count of %llu. Using its %llu whole records.",
+        printfLine("WARNING: %s does not match its entry count of %llu. Using its %llu whole records.", name.c_str(),
                    static_cast<unsigned long long>(declared), static_cast<unsigned long long>(records));
 }
 
@@ -75,21 +75,21 @@ std::uint64_t drawBookRandom() {
 
 }  // namespace
 
-void loadBook(Book& book, const std::string& path) {
+void loadBook(Book& book, const std::string& path, const std::string& name) {
     if (!book.bookEnabled) return;
     // Only a regular file is a book: a directory would read as one huge file, a device or a
     // pipe never ends (and opening a pipe waits for a writer).
     std::error_code error;
     std::FILE* file = std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (file == nullptr) {
-        printLine("WARNING: cannot open book.bin. Running without a book.");
+        printLine("WARNING: cannot open " + name + ". Running without a book.");
         book.bookEnabled = false;
         return;
     }
     const std::vector<unsigned char> data = readWholeFile(file);
     std::fclose(file);
     if (book.entries.empty()) book.bookMoves.clear();  // no entry refers to them any more
-    parseBook(book, data);
+    parseBook(book, data, name);
     // Equal keys stay in file order, which their move positions follow; sorting in place needs
     // no second copy of the list, as a stable sort would.
     std::sort(book.entries.begin(), book.entries.end(), [](const BookEntry& a, const BookEntry& b) {

@@ -30,7 +30,7 @@ struct Book {
 
 inline const std::string bookFileName = "book.bin";  // the book in the working directory
 
-// Reads the book file at path (the caller decides where the book is); its warnings name it
-// book.bin wherever it lies.
-void loadBook(Book& book, const std::string& path);
+// Reads the book file at path (the caller decides where the book is); its warnings call it by
+// name: book.bin wherever the usual book lies, or the file an interface named.
+void loadBook(Book& book, const std::string& path, const std::string& name = bookFileName);
 Move probeBook(const Book& book, Position& pos);  // a legal book move for the position, or 0

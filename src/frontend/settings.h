@@ -1,12 +1,15 @@
 // The settings of the configuration file as one table: key, default, bounds and meaning of
-// each. Every reader of settings (the configuration file, the interface's "option") fills a
-// Settings record from it.
+// each. Every reader of settings (the configuration file, xboard's "option", UCI's "setoption")
+// fills a Settings record from it.
 #pragma once
 
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "book/book.h"
 
 enum SettingId {
     HASH_SIZE,
@@ -24,6 +27,9 @@ enum SettingId {
     EASY_MOVE_DELTA,
     GUI_OPTIONS,
     THREADS,
+    OWN_BOOK,
+    MOVE_OVERHEAD,
+    MULTI_PV,
     SETTING_COUNT
 };
 
@@ -55,6 +61,8 @@ constexpr std::uint32_t pawnEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(megabytes) * PAWN_ENTRIES_PER_MEGABYTE;
 }
 
+constexpr int MAX_MOVE_OVERHEAD = 5000;     // milliseconds; more would leave no time at all
+constexpr int MAX_MULTI_PV = 256;          // more than any position has moves
 constexpr int NO_LEAST = INT_MIN;
 constexpr int NO_MOST = INT_MAX;
 
@@ -92,6 +100,12 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "the handshake offers the interface memory, cores and the user settings as options"},
     {"threads", 1, 1, MAX_THREADS, SettingKind::NUMBER, "search threads set to %d.", nullptr,
      "threads that search each move together (bench always searches on one)"},
+    {"own_book", 1, NO_LEAST, NO_MOST, SettingKind::SWITCH, "own book set to %d.", nullptr,
+     "UCI: book moves are played (the OwnBook option)"},
+    {"move_overhead", 50, 0, MAX_MOVE_OVERHEAD, SettingKind::NUMBER, "move overhead set to %dms.", nullptr,
+     "UCI: milliseconds kept back from every clock reading (the Move Overhead option)"},
+    {"multi_pv", 1, 1, MAX_MULTI_PV, SettingKind::NUMBER, "multi pv set to %d.", nullptr,
+     "UCI: the best lines each iteration shows (the MultiPV option)"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.
@@ -109,7 +123,7 @@ constexpr int givenValue(const Setting& setting, int stored) {
     return setting.kind == SettingKind::NEGATED && stored != INT_MIN ? -stored : stored;
 }
 
-// The values of every setting, by SettingId.
+// The values of every setting, by SettingId, and the one that is a text.
 struct Settings {
     std::array<int, SETTING_COUNT> values = [] {
         std::array<int, SETTING_COUNT> defaults{};
@@ -118,6 +132,9 @@ struct Settings {
         return defaults;
     }();
     int operator[](SettingId id) const { return values[id]; }
+    // The book file UCI's BookFile option last named; the start-up reads book.bin, wherever the
+    // files module finds it, and so xboard always does.
+    std::string bookFile = bookFileName;
 };
 
 const Setting* findSetting(std::string_view key);  // the table's entry of that key, or null
@@ -130,5 +147,6 @@ void storeSetting(Settings& settings, const Setting& setting, int value);
 inline constexpr std::string_view coresSettingKey = "threads";
 // A setting the interface may offer as an option. Not those only the start-up or the file
 // reading uses, not those the protocol sets with commands of its own ("hard" and "easy" for
-// ponder, "memory" for the table sizes, "cores"), and not resign_depth, which nothing reads.
+// ponder, "memory" for the table sizes, "cores"), not resign_depth, which nothing reads, and
+// not the settings only UCI reads.
 bool isUserSetting(const Setting& setting);

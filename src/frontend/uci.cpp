@@ -30,8 +30,6 @@
 namespace {
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr int DEFAULT_MOVE_OVERHEAD = 50;
-constexpr int MAX_MOVE_OVERHEAD = 5000;
 constexpr double MAX_GO_MILLISECONDS = static_cast<double>(MAX_CLOCK_SECONDS) * 1000;
 constexpr double MAX_GO_NODES = 1e18;
 constexpr int MAX_MATE_MOVES = 100;
@@ -53,9 +51,6 @@ struct GoLimits {
 struct UciSession {
     explicit UciSession(Engine& owner) : engine(owner) {}
     Engine& engine;
-    int moveOverhead = DEFAULT_MOVE_OVERHEAD;  // milliseconds kept back from every clock reading
-    bool ownBook = true;
-    std::string bookFile = "book.bin";
     // The running search.
     bool searching = false;
     bool pondering = false;       // "go ponder" until "ponderhit"
@@ -65,6 +60,10 @@ struct UciSession {
     double started = 0;           // when the search began
     std::atomic<bool> finished{false};
     DeepeningResult result{0, NO_MOVE};
+    // The root moves "searchmoves" keeps the search to (none: all of them), and the root's table
+    // entry, set aside while a search kept to them runs.
+    MoveList rootMoves;
+    TTRecord rootEntryAside{};
 };
 
 std::string lowerCase(std::string_view text) {
@@ -82,15 +81,75 @@ bool waitsForStop(const UciSession& s) { return s.pondering || s.limits.infinite
 
 Move legalOrNone(Position& pos, Move m) { return m == NO_MOVE ? NO_MOVE : findLegalMove(pos, m); }
 
-// The move to play: the deepening's, the table's, or else the first legal one.
+// A move the root may play: any, or one "searchmoves" kept it to.
+bool mayPlay(const UciSession& s, Move m) { return s.rootMoves.count == 0 || listHolds(s.rootMoves, m); }
+
+// The move to play: the deepening's, the table's, or else the first the root may play.
 Move chosenMove(UciSession& s) {
     Position& pos = s.engine.pos;
-    Move best = legalOrNone(pos, s.result.bestMove);
-    if (best == NO_MOVE) best = legalOrNone(pos, ttBestMove(s.engine.tt, pos.hash));
-    if (best != NO_MOVE) return best;
+    for (const Move candidate : {s.result.bestMove, ttBestMove(s.engine.tt, pos.hash)}) {
+        const Move move = legalOrNone(pos, candidate);
+        if (move != NO_MOVE && mayPlay(s, move)) return move;
+    }
     MoveList legal;
     legalMoves(pos, legal);
-    return legal.count > 0 ? legal.moves[0] : NO_MOVE;
+    const MoveList& choices = s.rootMoves.count > 0 ? s.rootMoves : legal;
+    return choices.count > 0 ? choices.moves[0] : NO_MOVE;
+}
+
+TTEntry& rootEntry(Engine& engine) { return engine.tt.entries[ttSlot(engine.tt, engine.pos.hash)]; }
+
+// A search kept to some root moves runs without the root's table entry (SearchContext::rootMoves),
+// which freeRoot puts back when it ends.
+void keepRootToItsMoves(UciSession& s) {
+    if (s.rootMoves.count == 0) return;
+    s.engine.search.rootMoves = &s.rootMoves;
+    s.rootEntryAside = ttRead(rootEntry(s.engine));
+    ttWrite(rootEntry(s.engine), TTRecord{});
+}
+
+void freeRoot(UciSession& s) {
+    if (s.engine.search.rootMoves == nullptr) return;
+    s.engine.search.rootMoves = nullptr;
+    ttWrite(rootEntry(s.engine), s.rootEntryAside);
+}
+
+// The list without the move.
+void removeMove(MoveList& list, Move m) {
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        if (moveBits(list.moves[i]) == moveBits(m)) list.moves[i--] = list.moves[--list.count];
+}
+
+// An iteration's best lines, when more than one is asked for: the deepening's own first, then
+// each further one searched on the full window with the root kept from the moves of the lines
+// before it. The root's entry is the first line's again afterwards, so that the next iteration
+// and the move played follow that line.
+void showLines(UciSession& s, int lines, int depth, int score) {
+    Engine& engine = s.engine;
+    SearchContext& ctx = engine.search;
+    Position& pos = engine.pos;
+    printUciInfo(ctx, pos, depth, score, nowSeconds() - s.started, ctx.nodeCount, 1);
+    const MoveList* const allowed = ctx.rootMoves;
+    MoveList unshown;
+    if (allowed != nullptr)
+        unshown = *allowed;
+    else
+        legalMoves(pos, unshown);
+    TTEntry& entry = rootEntry(engine);
+    const TTRecord first = ttRead(entry);
+    Move shown = ttBestMove(engine.tt, pos.hash);
+    for (int line = 2; line <= lines && shown != NO_MOVE && !ctx.stopSearch; ++line) {
+        removeMove(unshown, shown);
+        if (unshown.count == 0) break;
+        ctx.rootMoves = &unshown;
+        ttWrite(entry, TTRecord{});
+        const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
+        shown = ttBestMove(engine.tt, pos.hash);
+        if (!ctx.stopSearch && shown != NO_MOVE)
+            printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
+    }
+    ctx.rootMoves = allowed;
+    ttWrite(entry, first);
 }
 
 void printBestMove(UciSession& s) {
@@ -118,6 +177,7 @@ void finishSearch(UciSession& s) {
               std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +
               std::to_string(ms));
     printBestMove(s);
+    freeRoot(s);
     clearKillers(s.engine.search.killerMoves);
 }
 
@@ -141,7 +201,7 @@ double plannedSeconds(UciSession& s) {
     if (g.moveTime != NOT_GIVEN) return g.moveTime / 1000;
     const int side = s.side;  // the board belongs to the search while it runs
     if (g.time[side] == NOT_GIVEN) return HUGE_VAL;
-    const double r = std::max(0.0, (g.time[side] - s.moveOverhead) / 1000);
+    const double r = std::max(0.0, (g.time[side] - s.engine.settings[MOVE_OVERHEAD]) / 1000);
     Clock c{};
     c.mode = g.movesToGo > 0 ? CONVENTIONAL : INCREMENTAL;
     c.movesPerControl = g.movesToGo;
@@ -165,7 +225,14 @@ void startSearch(UciSession& s) {
     s.result = {0, NO_MOVE};
     s.searching = true;
     s.started = nowSeconds();
-    const Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
+    keepRootToItsMoves(s);
+    Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
+    if (const int lines = engine.settings[MULTI_PV]; lines > 1) {
+        // helpers would go on storing the first line's root while a further one is searched
+        plan.parallel = false;
+        plan.uciLines = false;
+        plan.afterIteration = [&s, lines](int depth, int score) { showLines(s, lines, depth, score); };
+    }
     runInBackground(engine.search, [&s, plan] {
         s.result = deepen(s.engine.search, s.engine.pos, plan, nowSeconds());
         s.finished = true;
@@ -181,7 +248,15 @@ double numberAfter(const std::vector<std::string_view>& args, std::size_t& i, do
     return ++i < args.size() ? heldTo(readLenientDouble(args[i]), most) : 0;
 }
 
-GoLimits readGo(const std::vector<std::string_view>& args) {
+// The words of "go" itself: one ends the list of searchmoves.
+bool isGoWord(std::string_view word) {
+    constexpr std::array<std::string_view, 12> words{"wtime", "btime", "winc", "binc", "movestogo", "movetime",
+                                                     "depth", "nodes", "mate", "infinite", "ponder", "searchmoves"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The limits of "go"; searchMoves gets the words after "searchmoves", as given.
+GoLimits readGo(const std::vector<std::string_view>& args, std::vector<std::string_view>& searchMoves) {
     GoLimits g;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view word = args[i];
@@ -196,18 +271,33 @@ GoLimits readGo(const std::vector<std::string_view>& args) {
         else if (word == "mate") g.mate = std::max(1, static_cast<int>(numberAfter(args, i, MAX_MATE_MOVES)));
         else if (word == "infinite") g.infinite = true;
         else if (word == "ponder") g.ponder = true;
-        else if (word == "searchmoves") {
-            printLine("info string searchmoves is not supported: every legal move is searched");
-            while (i + 1 < args.size() && args[i + 1].size() >= 4 && std::isdigit(static_cast<unsigned char>(args[i + 1][1]))) ++i;
-        }
+        else if (word == "searchmoves")
+            while (i + 1 < args.size() && !isGoWord(args[i + 1])) searchMoves.push_back(args[++i]);
     }
     return g;
 }
 
+// The legal moves the texts name, each once; the others are named in an info string.
+void readRootMoves(UciSession& s, const std::vector<std::string_view>& texts) {
+    s.rootMoves.count = 0;
+    for (const std::string_view text : texts) {
+        const Move move = parseMove(s.engine.pos, text);
+        if (move == NO_MOVE) {
+            printLine("info string searchmoves: " + std::string(text) + " is no legal move here, ignored");
+            continue;
+        }
+        if (!listHolds(s.rootMoves, move)) s.rootMoves.add(move);
+    }
+    if (!texts.empty() && s.rootMoves.count == 0)
+        printLine("info string searchmoves names no legal move: every move is searched");
+}
+
 void handleGo(UciSession& s, std::string_view rest) {
     Engine& engine = s.engine;
-    s.limits = readGo(splitWords(rest));
+    std::vector<std::string_view> searchMoves;
+    s.limits = readGo(splitWords(rest), searchMoves);
     s.pondering = s.limits.ponder;
+    readRootMoves(s, searchMoves);
     MoveList legal;
     legalMoves(engine.pos, legal);
     if (legal.count == 0) {
@@ -216,9 +306,9 @@ void handleGo(UciSession& s, std::string_view rest) {
         s.pondering = false;
         return;
     }
-    if (s.ownBook && !waitsForStop(s)) {
+    if (s.engine.settings[OWN_BOOK] && !waitsForStop(s)) {
         const Move bookMove = probeBook(engine.book, engine.pos);
-        if (bookMove != NO_MOVE) {
+        if (bookMove != NO_MOVE && mayPlay(s, bookMove)) {
             printLine("info string book move");
             printLine("bestmove " + moveToString(bookMove));
             return;
@@ -260,91 +350,92 @@ void handlePosition(UciSession& s, std::string_view rest) {
 
 // ---- options
 
+enum class UciType { SPIN, CHECK, STRING, BUTTON };
+
+// An option of the handshake. A spin or a check is a row of the settings table, which gives
+// its default, bounds and storage; the book file is the one text setting, and Clear Hash an
+// action that holds nothing.
 struct UciOption {
     std::string_view name;
-    std::string (*declaration)(const UciSession& s);  // the rest of the "option" line
-    // Takes the value; false when it is out of range (nothing changed then).
-    bool (*set)(UciSession& s, std::string_view value);
+    UciType type;
+    SettingId setting = SETTING_COUNT;  // of a spin or a check
 };
 
-std::string spin(int value, int least, int most) {
-    return "type spin default " + std::to_string(value) + " min " + std::to_string(least) + " max " +
-           std::to_string(most);
+// In the order of the handshake.
+constexpr std::array<UciOption, 8> uciOptions{{
+    {"Hash", UciType::SPIN, HASH_SIZE},
+    {"Ponder", UciType::CHECK, PONDER},
+    {"OwnBook", UciType::CHECK, OWN_BOOK},
+    {"BookFile", UciType::STRING},
+    {"Clear Hash", UciType::BUTTON},
+    {"Move Overhead", UciType::SPIN, MOVE_OVERHEAD},
+    {"Threads", UciType::SPIN, THREADS},
+    {"MultiPV", UciType::SPIN, MULTI_PV},
+}};
+
+// The rest of the option's "option" line, with its current value as the default.
+std::string declaration(const UciSession& s, const UciOption& option) {
+    if (option.type == UciType::STRING) return "type string default " + s.engine.settings.bookFile;
+    if (option.type == UciType::BUTTON) return "type button";
+    const Setting& row = settingTable[option.setting];
+    const int value = givenValue(row, s.engine.settings[option.setting]);
+    if (option.type == UciType::CHECK) return std::string("type check default ") + (value ? "true" : "false");
+    return "type spin default " + std::to_string(value) + " min " + std::to_string(row.minimum) + " max " +
+           std::to_string(row.maximum);
 }
 
-std::string check(bool value) { return std::string("type check default ") + (value ? "true" : "false"); }
-
-std::optional<bool> readCheck(std::string_view value) {
+std::optional<int> readCheck(std::string_view value) {
     const std::string lower = lowerCase(value);
-    if (lower == "true") return true;
-    if (lower == "false") return false;
+    if (lower == "true") return 1;
+    if (lower == "false") return 0;
     return std::nullopt;
 }
 
 // A whole number within the bounds; the lenient reader holds longer ones at the int range.
-std::optional<int> readSpin(std::string_view value, int least, int most) {
+std::optional<int> readSpin(std::string_view value, const Setting& row) {
     const std::size_t digitsFrom = !value.empty() && value[0] == '-' ? 1 : 0;
     if (value.size() == digitsFrom) return std::nullopt;
     for (std::size_t i = digitsFrom; i < value.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
     const int number = readLenientInt(value);
-    if (number < least || number > most) return std::nullopt;
+    if (!withinBounds(row, number)) return std::nullopt;
     return number;
 }
 
-bool setSetting(UciSession& s, SettingId id, std::optional<int> value) {
-    if (!value) return false;
-    s.engine.settings.values[id] = storedValue(settingTable[id], *value);
-    return true;
+void loadBookFile(Engine& engine, std::string_view name) {
+    engine.settings.bookFile = std::string(name);
+    Book fresh;
+    setLinePrefix("info string ");
+    loadBook(fresh, engine.settings.bookFile, engine.settings.bookFile);
+    setLinePrefix("");
+    engine.book = std::move(fresh);
 }
 
-const std::array<UciOption, 6> uciOptions{{
-    {"Hash",
-     [](const UciSession& s) {
-         return spin(s.engine.settings[HASH_SIZE], settingTable[HASH_SIZE].minimum, settingTable[HASH_SIZE].maximum);
-     },
-     [](UciSession& s, std::string_view value) {
-         const Setting& row = settingTable[HASH_SIZE];
-         if (!setSetting(s, HASH_SIZE, readSpin(value, row.minimum, row.maximum))) return false;
-         ttAllocate(s.engine.tt, s.engine.settings[HASH_SIZE]);
-         return true;
-     }},
-    {"Ponder", [](const UciSession& s) { return check(s.engine.settings[PONDER] != 0); },
-     [](UciSession& s, std::string_view value) {
-         const std::optional<bool> on = readCheck(value);
-         return setSetting(s, PONDER, on ? std::optional<int>(*on) : std::nullopt);
-     }},
-    {"OwnBook", [](const UciSession& s) { return check(s.ownBook); },
-     [](UciSession& s, std::string_view value) {
-         const std::optional<bool> on = readCheck(value);
-         if (on) s.ownBook = *on;
-         return on.has_value();
-     }},
-    {"BookFile", [](const UciSession& s) { return "type string default " + s.bookFile; },
-     [](UciSession& s, std::string_view value) {
-         if (value.empty()) return false;
-         s.bookFile = std::string(value);
-         Book fresh;
-         setLinePrefix("info string ");
-         loadBook(fresh, s.bookFile);
-         setLinePrefix("");
-         s.engine.book = std::move(fresh);
-         return true;
-     }},
-    {"Clear Hash", [](const UciSession&) { return std::string("type button"); },
-     [](UciSession& s, std::string_view) {
-         ttClear(s.engine.tt);
-         clearPawnHashKeys(s.engine.search.pawns);
-         return true;
-     }},
-    {"Move Overhead", [](const UciSession& s) { return spin(s.moveOverhead, 0, MAX_MOVE_OVERHEAD); },
-     [](UciSession& s, std::string_view value) {
-         const std::optional<int> ms = readSpin(value, 0, MAX_MOVE_OVERHEAD);
-         if (ms) s.moveOverhead = *ms;
-         return ms.has_value();
-     }},
-    // Threads joins here once the search runs on several cores.
-}};
+void clearTables(Engine& engine) {
+    ttClear(engine.tt);
+    clearPawnHashKeys(engine.search.pawns);
+}
+
+// Takes the option's value: empty when taken, else why it is refused (nothing changed then).
+std::string setOption(UciSession& s, const UciOption& option, std::string_view value) {
+    Engine& engine = s.engine;
+    if (option.type == UciType::BUTTON) {
+        clearTables(engine);
+        return "";
+    }
+    if (option.type == UciType::STRING) {
+        if (value.empty()) return declaration(s, option);
+        loadBookFile(engine, value);
+        return "";
+    }
+    const Setting& row = settingTable[option.setting];
+    const std::optional<int> number = option.type == UciType::SPIN ? readSpin(value, row) : readCheck(value);
+    if (!number) return declaration(s, option);
+    // The old table is kept until the new one exists, so a size the machine cannot give changes nothing.
+    if (option.setting == HASH_SIZE && !ttTryAllocate(engine.tt, *number)) return "not enough memory";
+    changeSetting(engine, row, *number);
+    return "";
+}
 
 void handleSetoption(UciSession& s, std::string_view rest) {
     if (!startsWith("name ", rest)) {
@@ -357,9 +448,10 @@ void handleSetoption(UciSession& s, std::string_view rest) {
     const std::string_view value = valueAt == std::string_view::npos ? std::string_view() : rest.substr(valueAt + 7);
     for (const UciOption& option : uciOptions) {
         if (lowerCase(option.name) != lowerCase(name)) continue;
-        if (!option.set(s, value))
+        const std::string refusal = setOption(s, option, value);
+        if (!refusal.empty())
             printLine("info string refused: " + std::string(option.name) + " cannot be " + std::string(value) +
-                      " (" + option.declaration(s) + ")");
+                      " (" + refusal + ")");
         return;
     }
     printLine("info string unknown option: " + std::string(name));
@@ -371,7 +463,7 @@ void answerUci(UciSession& s) {
     printLine("id name " + engineName + " " + engineVersion);
     printLine("id author the " + engineName + " developers");
     for (const UciOption& option : uciOptions)
-        printLine("option name " + std::string(option.name) + " " + option.declaration(s));
+        printLine("option name " + std::string(option.name) + " " + declaration(s, option));
     printLine("uciok");
 }
 

@@ -12,14 +12,15 @@ constexpr int PATTERNS = 20;
 constexpr int blockSize[PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
 constexpr int blockPhase[PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
-// The helper's context made ready for the next search: the main search's settings, a pawn table
-// of the main one's size. False if that table cannot be had.
+// The helper's context made ready for the next search: the main search's settings and root
+// moves, a pawn table of the main one's size. False if that table cannot be had.
 bool prepare(Helper& helper, const SearchContext& main) {
     SearchContext& ctx = helper.ctx;
     if (ctx.pawns.count != main.pawns.count && !tryAllocatePawnHash(ctx.pawns, main.pawns.count)) return false;
     ctx.R_null_move = main.R_null_move;
     ctx.easy_move_delta = main.easy_move_delta;
     ctx.fail_low_threshold = main.fail_low_threshold;
+    ctx.rootMoves = main.rootMoves;
     ctx.stopSearch = false;
     ctx.sharedTable = true;
     return true;

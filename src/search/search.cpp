@@ -159,6 +159,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const BusyMark busy(depth >= DEFER_DEPTH ? ctx.busyNodes : nullptr, pos.hash);
 
     // 13. the hash move first
+    if (ply == 1 && !rootMaySearch(ctx, hashMove)) hashMove = NO_MOVE;
     if (hashMove != NO_MOVE) {
         makeMove(pos, hashMove);
         int score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
@@ -220,6 +221,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
                 if (moveOrderKey(m) <= 99) break;
                 if (deltaPruned(m)) continue;
             }
+            if (ply == 1 && !rootMaySearch(ctx, m)) continue;
             makeMove(pos, m);
             if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
                 unmakeMove(pos);

@@ -73,6 +73,10 @@ struct SearchContext {
     double searchDeadline = 0.0;          // wall-clock time the foreground search stops at
     double easyMoveDeadline = 0.0;        // the deadline an easy move gets
     double failLowDeadline = 0.0;         // the deadline a falling score gets
+    // Where set, the root searches only these of its moves (the interface chose them). The
+    // caller sets the root's table entry aside meanwhile: the root must not begin with a move
+    // the table holds from before, nor leave its restricted result to later searches.
+    const MoveList* rootMoves = nullptr;
     // The principal variation last read from the table for a thinking line.
     std::array<Move, PV_LIMIT> principalVariation{};
     int principalVariationLength = 0;
@@ -101,6 +105,11 @@ struct SearchContext {
 // atomic counter is enough.
 inline void countNode(SearchContext& ctx) {
     ctx.nodeCount.store(ctx.nodeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// Whether the root may search the move: any, or one of rootMoves where those are set.
+inline bool rootMaySearch(const SearchContext& ctx, Move m) {
+    return ctx.rootMoves == nullptr || listHolds(*ctx.rootMoves, m);
 }
 
 int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, int ply, bool allowNull);

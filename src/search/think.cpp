@@ -121,6 +121,7 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
             if (ctx.icsMode && i > 5 && score != 0 && nowSeconds() - start > 0.8)
                 printTellothersLine(ctx, pos, i, shown, nowSeconds() - start);
         }
+        if (plan.afterIteration) plan.afterIteration(i, score);
         if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.fail_low_threshold) {
             printLine("(search time bonus for fail low triggered)");
             ctx.searchDeadline = ctx.failLowDeadline;
@@ -183,10 +184,12 @@ int mateInMoves(int score) {
     return 0;
 }
 
-void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes) {
+void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes,
+                  int pvLine) {
     const long long ms = static_cast<long long>(seconds * 1000);
     const int mate = mateInMoves(score);
-    std::string line = "info depth " + std::to_string(depth) + " score " +
+    std::string line = "info depth " + std::to_string(depth) +
+                       (pvLine > 0 ? " multipv " + std::to_string(pvLine) : "") + " score " +
                        (mate != 0 ? "mate " + std::to_string(mate) : "cp " + std::to_string(score)) + " nodes " +
                        std::to_string(nodes) + " nps " +
                        std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) +

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "board/move.h"
@@ -22,6 +23,8 @@ struct Deepening {
     int mateLimit = 0;      // the deepening ends once a mate in at most this many moves is found
     bool parallel = true;   // the context's helper threads search beside it, if it has any
     HelperReport* helper = nullptr;  // a helper's deepening: the depths it leaves out, what it reports
+    // Called on the searching thread after each completed iteration, with its depth and score.
+    std::function<void(int, int)> afterIteration = nullptr;
 };
 
 struct DeepeningResult {
@@ -61,8 +64,10 @@ void printThinkingLine(SearchContext& ctx, Position& pos, int depth, int score, 
 // Moves to the mate a score announces: positive when the side to move mates, negative when
 // it is mated, 0 for a score that is no mate.
 int mateInMoves(int score);
-// Prints UCI's iteration line: depth, score as "cp X" or "mate N", nodes, nodes per second,
-// milliseconds since the search began, then the principal variation of depth + 5.
-void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes);
+// Prints UCI's iteration line: depth, the line's number where one is given (several are shown),
+// score as "cp X" or "mate N", nodes, nodes per second, milliseconds since the search began, then
+// the principal variation of depth + 5.
+void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes,
+                  int line = 0);
 // Prints the "tellothers Depth: ..." line.
 void printTellothersLine(SearchContext& ctx, Position& pos, int depth, int score, double seconds);

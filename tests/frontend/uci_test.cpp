@@ -1,10 +1,13 @@
 // The engine driven as a UCI interface drives it: the real binary through its stdin and stdout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "frontend/session.h"
@@ -24,6 +27,8 @@ const std::vector<std::string> HANDSHAKE = {
     "option name BookFile type string default book.bin",
     "option name Clear Hash type button",
     "option name Move Overhead type spin default 50 min 0 max 5000",
+    "option name Threads type spin default 1 min 1 max 256",
+    "option name MultiPV type spin default 1 min 1 max 256",
     "uciok",
 };
 
@@ -119,20 +124,105 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
          {"info string refused: Move Overhead cannot be -1 (type spin default 100 min 0 max 5000)"}},
         {{"setoption name Ponder value maybe"},
          {"info string refused: Ponder cannot be maybe (type check default false)"}},
-        {{"setoption name Threads value 4"}, {"info string unknown option: Threads"}},
+        {{"setoption name Threads value 0"},
+         {"info string refused: Threads cannot be 0 (type spin default 1 min 1 max 256)"}},
+        {{"setoption name Contempt value 4"}, {"info string unknown option: Contempt"}},
         {{"setoption Hash 8"}, {"info string setoption needs a name: Hash 8"}},
         {{"setoption name BookFile value missing.bin"},
-         {"info string WARNING: cannot open book.bin. Running without a book."}},
+         {"info string WARNING: cannot open missing.bin. Running without a book."}},
         {{"position somewhere"}, {"info string position needs startpos or fen: somewhere"}},
         {{"uci"}, {HANDSHAKE[0], HANDSHAKE[1], "option name Hash type spin default 8 min 1 max 98303",
                    "option name Ponder type check default false", "option name OwnBook type check default false",
                    "option name BookFile type string default missing.bin", HANDSHAKE[6],
-                   "option name Move Overhead type spin default 100 min 0 max 5000", "uciok"}},
+                   "option name Move Overhead type spin default 100 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
+                   "uciok"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.front());
         expectLines(answers(engine, c.lines), c.expected);
     }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The handshake shows what the configuration file set; the overhead it sets is kept back from the clock.
+TEST(Uci, TheConfigurationFileGivesTheOptionsTheirStartValues) {
+    const std::string config = "hash_size = 16\nponder = 0\nown_book = 0\nmove_overhead = 5000\n";
+    EngineProcess engine = startEngine(makeWorkDir(config));
+    sendLine(engine, "uci");
+    expectLines(readUntil(engine, "uciok"),
+                {"info string " + SMALL_HASH_MESSAGE, "info string pondering disabled.", "info string own book set to 0.",
+                 "info string move overhead set to 5000ms.", "info string " + NO_BOOK, HANDSHAKE[0], HANDSHAKE[1],
+                 HANDSHAKE[2], "option name Ponder type check default false",
+                 "option name OwnBook type check default false", HANDSHAKE[5], HANDSHAKE[6],
+                 "option name Move Overhead type spin default 5000 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
+                 "uciok"});
+    // 1.5 s for one move less 5 s of overhead leave no time beyond the first iteration
+    for (const auto& [overhead, atLeast, below] : {std::tuple{"5000", 0, 100}, std::tuple{"0", 400, 1500}}) {
+        SCOPED_TRACE(overhead);
+        sendLine(engine, std::string("setoption name Move Overhead value ") + overhead);
+        const auto start = Stopwatch::now();
+        search(engine, {"position startpos", "go wtime 1500 btime 1500 movestogo 1"});
+        EXPECT_GE(millisecondsSince(start), atLeast);
+        EXPECT_LT(millisecondsSince(start), below);
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// A working directory with two books made by the engine's own "createbook": book.bin plays d2d4
+// from the start, other.bin e2e4; short.bin is too short to hold its entry count.
+std::string directoryWithBooks() {
+    const std::string dir = makeWorkDir(SMALL_HASH);
+    for (const std::string move : {"e2e4", "d2d4"}) {
+        writeFile(dir + "/book.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" + move + "{10}\n#END#\n");
+        EXPECT_EQ(runEngineFull("xboard\ncreatebook book.txt\n", dir).status, 0);
+        if (move == "e2e4") std::filesystem::rename(dir + "/book.bin", dir + "/other.bin");
+    }
+    writeFile(dir + "/short.bin", "\x03");
+    return dir;
+}
+
+TEST(Uci, BookMovesFollowOwnBookAndBookFile) {
+    EngineProcess engine = startEngine(directoryWithBooks());
+    sendLine(engine, "uci");
+    readUntil(engine, "uciok");
+    const struct {
+        std::vector<std::string> lines;
+        std::vector<std::string> expected;  // up to the search's first line
+    } cases[] = {
+        {{}, {"info string book move", "bestmove d2d4"}},
+        {{"setoption name OwnBook value false"}, {"info depth 1 *"}},
+        {{"setoption name OwnBook value true", "setoption name BookFile value other.bin"},
+         {"info string book move", "bestmove e2e4"}},
+        {{"setoption name BookFile value missing.bin"},
+         {"info string WARNING: cannot open missing.bin. Running without a book.", "info depth 1 *"}},
+        {{"setoption name BookFile value short.bin"},
+         {"info string WARNING: short.bin does not match its entry count of 0. Using its 0 whole records.",
+          "info depth 1 *"}},
+        {{"setoption name BookFile value book.bin"}, {"info string book move", "bestmove d2d4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.empty() ? "the start" : c.lines.back());
+        sendLines(engine, c.lines);
+        sendLines(engine, {"position startpos", "go depth 2"});
+        std::vector<std::string> lines = readUntil(engine, "bestmove", true);
+        if (lines.size() > c.expected.size()) lines.resize(c.expected.size());
+        expectLines(lines, c.expected);
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The old table is kept until the new one exists: a size the machine cannot give changes nothing.
+TEST(Uci, AHashTheMachineCannotGiveIsRefusedAndTheOldTableKept) {
+    if (SANITIZED_ENGINE) GTEST_SKIP() << "address-space limits do not apply to a sanitized engine";
+    constexpr std::size_t MEMORY_LIMIT = std::size_t{512} << 20;
+    EngineProcess engine = startEngine(makeWorkDir(SMALL_HASH), MEMORY_LIMIT);
+    sendLine(engine, "uci");
+    readUntil(engine, "uciok");
+    expectLines(answers(engine, {"setoption name Hash value 4000"}),
+                {"info string refused: Hash cannot be 4000 (not enough memory)"});
+    sendLine(engine, "uci");
+    EXPECT_EQ(readUntil(engine, "uciok")[2], HANDSHAKE[2]);
+    EXPECT_EQ(search(engine, {FOOLS_MATE, "go depth 3"}).back(), "bestmove d8h4");
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
@@ -179,6 +269,130 @@ TEST(Uci, MateScoresCountMovesToTheMateSigned) {
         search(engine, {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go mate 1"});
     EXPECT_TRUE(fits("info depth * score mate 1 *", lastInfoWith(found, "depth"))) << joinLines(found);
     EXPECT_EQ(found.back(), "bestmove a1a8");
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The first move of a line that holds " pv ", or of a "bestmove" line.
+std::string firstMove(const std::string& line) {
+    const std::size_t pv = line.find(" pv ");
+    const std::size_t at = pv != std::string::npos ? pv + 4 : line.rfind("bestmove ", 0) == 0 ? 9 : line.size();
+    return line.substr(at, line.find(' ', at) - at);
+}
+
+// The mate d8h4 is found only where the root may play it; searches kept from it neither take
+// the table's move at the root nor leave it a weaker score.
+TEST(Uci, SearchmovesKeepsTheRootToTheMovesNamed) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        const char* go;
+        std::vector<std::string> infoStrings;
+        std::vector<std::string> firstMoves;  // of every variation and of the move played
+    } cases[] = {
+        {"go depth 6", {}, {"d8h4"}},
+        {"go depth 8 searchmoves d8e7 b8c6", {}, {"d8e7", "b8c6"}},
+        {"go searchmoves d8e7 depth 3", {}, {"d8e7"}},
+        {"go depth 3 searchmoves e5e4 e5e4 d8h5 xyz d8e7",
+         {"info string searchmoves: d8h5 is no legal move here, ignored",
+          "info string searchmoves: xyz is no legal move here, ignored"},
+         {"e5e4", "d8e7"}},
+        {"go depth 3 searchmoves e1e2",
+         {"info string searchmoves: e1e2 is no legal move here, ignored",
+          "info string searchmoves names no legal move: every move is searched"},
+         {"d8h4"}},
+        {"go depth 3", {}, {"d8h4"}},
+    };
+    // helper threads search the same root, kept to the same moves
+    for (const std::string threads : {"1", "4"}) {
+        sendLines(engine, {"setoption name Threads value " + threads, "ucinewgame"});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(threads + " threads, " + c.go);
+            const std::vector<std::string> lines = search(engine, {FOOLS_MATE, c.go});
+            std::vector<std::string> infoStrings;
+            for (const std::string& line : lines) {
+                if (line.rfind("info string", 0) == 0) infoStrings.push_back(line);
+                if (line.rfind("info depth", 0) != 0 && line.rfind("bestmove", 0) != 0) continue;
+                EXPECT_NE(std::find(c.firstMoves.begin(), c.firstMoves.end(), firstMove(line)), c.firstMoves.end())
+                    << line;
+            }
+            expectLines(infoStrings, c.infoStrings);
+        }
+    }
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The "info depth" lines of a search, by depth: the first moves of its lines in multipv order.
+std::vector<std::vector<std::string>> linesByDepth(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> depths;
+    const std::regex info(R"(info depth (\d+) multipv (\d+) score .* pv .*)");
+    for (const std::string& line : lines) {
+        std::smatch field;
+        if (!std::regex_match(line, field, info)) {
+            EXPECT_TRUE(line.rfind("info depth", 0) != 0) << "no multipv: " << line;
+            continue;
+        }
+        const std::size_t depth = std::stoul(field[1]), number = std::stoul(field[2]);
+        if (depths.size() < depth) depths.resize(depth);
+        EXPECT_EQ(number, depths[depth - 1].size() + 1) << line;
+        depths[depth - 1].push_back(firstMove(line));
+    }
+    return depths;
+}
+
+TEST(Uci, MultiPVShowsTheBestLinesEachIterationWithDifferentFirstMoves) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t linesPerDepth;
+        std::vector<std::string> firstMoves;  // the first moves the lines may have; any when empty
+    } cases[] = {
+        {"three lines", {"setoption name MultiPV value 3", FOOLS_MATE, "go depth 4"}, 3, {}},
+        {"more lines than moves", {"setoption name MultiPV value 5", "position fen 7k/8/8/8/8/8/8/R6K b - - 0 1",
+                                   "go depth 3"}, 3, {"h8g8", "h8g7", "h8h7"}},
+        {"searchmoves", {"setoption name MultiPV value 2", FOOLS_MATE, "go depth 3 searchmoves d8e7 b8c6 g8f6"}, 2,
+         {"d8e7", "b8c6", "g8f6"}},
+        // several lines are searched on one thread, whatever Threads says
+        {"four threads", {"setoption name Threads value 4", "setoption name MultiPV value 3", FOOLS_MATE,
+                          "go depth 6"}, 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = search(engine, c.lines);
+        const std::vector<std::vector<std::string>> depths = linesByDepth(lines);
+        ASSERT_FALSE(depths.empty()) << joinLines(lines);
+        for (const std::vector<std::string>& moves : depths) {
+            EXPECT_EQ(moves.size(), c.linesPerDepth) << joinLines(lines);
+            for (std::size_t i = 0; i < moves.size(); ++i) {
+                EXPECT_EQ(std::count(moves.begin(), moves.end(), moves[i]), 1) << joinLines(lines);
+                if (c.firstMoves.empty()) continue;
+                EXPECT_NE(std::find(c.firstMoves.begin(), c.firstMoves.end(), moves[i]), c.firstMoves.end());
+            }
+        }
+        EXPECT_EQ(firstMove(lines.back()), depths.back().front()) << "the move played is line 1's";
+    }
+    // the mate is line 1 at every depth, and remains the move once one line is asked for again
+    const std::vector<std::string> three =
+        search(engine, {"setoption name Threads value 1", "setoption name MultiPV value 3", FOOLS_MATE, "go depth 3"});
+    for (const std::vector<std::string>& moves : linesByDepth(three)) EXPECT_EQ(moves.front(), "d8h4");
+    const std::vector<std::string> one = search(engine, {"setoption name MultiPV value 1", "go depth 3"});
+    EXPECT_TRUE(fits("info depth 3 score mate 1 nodes * pv d8h4", lastInfoWith(one, "depth"))) << joinLines(one);
+    expectLines(answers(engine, {"setoption name MultiPV value 0"}),
+                {"info string refused: MultiPV cannot be 0 (type spin default 1 min 1 max 256)"});
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// An analysis with several lines ends with the first line's move when told to stop.
+TEST(Uci, AnInfiniteMultiPVSearchStopsWithTheFirstLinesMove) {
+    EngineProcess engine = startUciEngine();
+    sendLines(engine, {"setoption name MultiPV value 4", "position startpos moves e2e4", "go infinite"});
+    std::vector<std::string> lines = readUntil(engine, "info depth 6 multipv 4 ", true);
+    const std::vector<std::string> rest = search(engine, {"stop"});
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    const std::vector<std::vector<std::string>> depths = linesByDepth(lines);
+    ASSERT_GE(depths.size(), 6u);
+    EXPECT_TRUE(fits("bestmove * ponder *", lines.back()));
+    // the deepest depth that showed its first line gave the move
+    EXPECT_EQ(firstMove(lines.back()), depths.back().front()) << joinLines(lines);
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
