@@ -227,6 +227,7 @@ void startSearch(UciSession& s) {
     s.started = nowSeconds();
     keepRootToItsMoves(s);
     Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
+    plan.parallel = s.limits.nodes == UINT64_MAX;  // a node limit is kept exactly by one thread
     if (const int lines = engine.settings[MULTI_PV]; lines > 1) {
         // helpers would go on storing the first line's root while a further one is searched
         plan.parallel = false;

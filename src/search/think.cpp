@@ -79,6 +79,20 @@ bool playableTableMove(SearchContext& ctx, Position& pos, Move m) {
     return m != NO_MOVE && (!ctx.sharedTable || (isGeneratedMove(pos, m) && isLegalMove(pos, m)));
 }
 
+// The line of a completed iteration: UCI's, or the thinking line when the context posts.
+void printIterationLine(SearchContext& ctx, Position& pos, const Deepening& plan, int depth, int score, double start,
+                        std::uint64_t nodes) {
+    if (plan.uciLines) {
+        printUciInfo(ctx, pos, depth, score, nowSeconds() - start, nodes);
+    } else if (ctx.postThinking) {
+        const int shown = plan.scoreSign * score;
+        const double elapsed = nowSeconds() - start;
+        printThinkingLine(ctx, pos, depth, shown, static_cast<int>(elapsed * 100), nodes);
+        if (ctx.icsMode && depth > 5 && score != 0 && nowSeconds() - start > 0.8)
+            printTellothersLine(ctx, pos, depth, shown, nowSeconds() - start);
+    }
+}
+
 // The context's helpers once they are started for this deepening, or null if it runs alone.
 HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan) {
     if (ctx.helpers == nullptr) return nullptr;
@@ -111,16 +125,8 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         ctx.completedIterations = i;
         completed = i;
         if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
-        const std::uint64_t nodes = helpers == nullptr ? ctx.nodeCount.load() : searchedNodes(ctx) - helpersBefore;
-        if (plan.uciLines) {
-            printUciInfo(ctx, pos, i, score, nowSeconds() - start, nodes);
-        } else if (ctx.postThinking) {
-            const int shown = plan.scoreSign * score;
-            const double elapsed = nowSeconds() - start;
-            printThinkingLine(ctx, pos, i, shown, static_cast<int>(elapsed * 100), nodes);
-            if (ctx.icsMode && i > 5 && score != 0 && nowSeconds() - start > 0.8)
-                printTellothersLine(ctx, pos, i, shown, nowSeconds() - start);
-        }
+        printIterationLine(ctx, pos, plan, i, score, start,
+                           helpers == nullptr ? ctx.nodeCount.load() : searchedNodes(ctx) - helpersBefore);
         if (plan.afterIteration) plan.afterIteration(i, score);
         if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.fail_low_threshold) {
             printLine("(search time bonus for fail low triggered)");
@@ -135,8 +141,9 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         const HelperResult deeper = deepestHelperResult(*helpers, completed);
         if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move)) {
             result = {deeper.score, deeper.move};
-            // the principal variation starts with the move played
+            // the principal variation starts with the move played, and its line is shown
             ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(deeper.depth), EXACT, deeper.score, deeper.move);
+            printIterationLine(ctx, pos, plan, deeper.depth, deeper.score, start, searchedNodes(ctx));
         }
         ctx.sharedTable = false;
         ctx.busyNodes = nullptr;
