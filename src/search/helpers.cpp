@@ -26,7 +26,24 @@ bool prepare(Helper& helper, const SearchContext& main) {
     return true;
 }
 
-// Starts the helper's thread on a copy of pos; false if it cannot run.
+// The helper's thread: a deepening each time the main search raises `searching`.
+void helperLoop(Helper& helper) {
+    std::unique_lock<std::mutex> hold(helper.lock);
+    for (;;) {
+        helper.changed.wait(hold, [&helper] { return helper.searching || helper.quit; });
+        if (helper.quit) return;
+        hold.unlock();
+        Deepening plan{true, 1, LAST_ITERATION};
+        plan.helper = &helper.report;
+        deepen(helper.ctx, helper.pos, plan, 0.0);
+        hold.lock();
+        helper.searching = false;
+        helper.changed.notify_all();
+    }
+}
+
+// Hands the helper a search on a copy of pos, its thread started first if it has none; false if
+// it cannot run.
 bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index,
                  BusyNodes& busy) {
     helper.ctx.nodeCount = 0;
@@ -38,14 +55,13 @@ bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int l
     helper.report.leaderLastIteration = lastIteration;
     try {
         helper.pos = pos;
-        helper.thread = boost::thread([&helper] {
-            Deepening plan{true, 1, LAST_ITERATION};
-            plan.helper = &helper.report;
-            deepen(helper.ctx, helper.pos, plan, 0.0);
-        });
+        if (!helper.thread.joinable()) helper.thread = boost::thread([&helper] { helperLoop(helper); });
     } catch (const std::exception&) {
         return false;  // a thread that cannot start leaves the search to the others
     }
+    const std::lock_guard<std::mutex> hold(helper.lock);
+    helper.searching = true;
+    helper.changed.notify_all();
     return true;
 }
 
@@ -96,10 +112,24 @@ std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& 
     return pool.started;
 }
 
+Helper::~Helper() {
+    if (!thread.joinable()) return;
+    ctx.stopSearch = true;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        quit = true;
+        changed.notify_all();
+    }
+    thread.join();
+}
+
 void stopHelpers(HelperPool& pool) {
-    for (const auto& helper : pool.helpers) helper->ctx.stopSearch = true;
-    for (const auto& helper : pool.helpers)
-        if (helper->thread.joinable()) helper->thread.join();
+    for (std::size_t i = 0; i < pool.started; ++i) pool.helpers[i]->ctx.stopSearch = true;
+    for (std::size_t i = 0; i < pool.started; ++i) {
+        Helper& helper = *pool.helpers[i];
+        std::unique_lock<std::mutex> hold(helper.lock);
+        helper.changed.wait(hold, [&helper] { return !helper.searching; });
+    }
 }
 
 std::uint64_t helperNodes(const HelperPool& pool) {

@@ -2,8 +2,10 @@
 // transposition table.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <boost/thread/thread.hpp>
@@ -19,12 +21,19 @@ struct HelperReport {
     int leaderLastIteration = 0;
 };
 
-// One helper: its own context (killers, pawn table, counters) and its own copy of the position.
+// One helper: its own context (killers, pawn table, counters), its own copy of the position and
+// a thread that waits between searches, so that a stop costs no thread's end and a start none's
+// beginning.
 struct Helper {
     explicit Helper(TranspositionTable& table) : ctx(table) {}
+    ~Helper();  // ends the thread
     SearchContext ctx;
     Position pos;
     HelperReport report;
+    std::mutex lock;                  // guards the two flags
+    std::condition_variable changed;  // either flag changed
+    bool searching = false;           // raised by the main search with a search to run, lowered by the helper after it
+    bool quit = false;                // the thread ends
     boost::thread thread;
 };
 
@@ -42,7 +51,7 @@ struct HelperPool {
 // helper that completes iteration lastIteration raises the main search's stop. Returns the
 // number started.
 std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads);
-void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and joins it
+void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and waits until it has returned
 std::uint64_t helperNodes(const HelperPool& pool);   // nodes the helpers of the running or last search entered
 // Whether helper number `helper` (1 upwards) leaves out iteration `depth`: helpers spread over
 // neighbouring depths, so that they fill the table ahead of the main search instead of beside it.

@@ -53,7 +53,7 @@ TEST_F(Helpers, FourThreadsFindALegalMoveAndTheMatesOneThreadFinds) {
         readPrincipalVariation(ctx, pos, 20);
         EXPECT_GT(ctx.principalVariationLength, 0) << c.fen;
         EXPECT_EQ(engine.helpers.helpers.size(), 3u);
-        for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->thread.joinable());
+        for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->searching);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
     stopBackgroundSearch(ctx);
     EXPECT_FALSE(backgroundSearchRunning(ctx));
     ASSERT_EQ(engine.helpers.helpers.size(), 7u);
-    for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->thread.joinable());
+    for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->searching);
     EXPECT_GT(helperNodes(engine.helpers), 0u);
 }
 
