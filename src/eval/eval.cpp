@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "board/assertion.h"
 #include "board/position.h"
@@ -167,50 +168,72 @@ int pieceMobility(const Position& pos, Square s, Bitboard whiteAttacks, Bitboard
 
 static consteval Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
-// Trapped pieces and blocked rooks, read from the mailbox; each pattern counts once.
+// The squares, as a set.
+static consteval Bitboard squares(std::initializer_list<const char*> names) {
+    Bitboard set = 0;
+    for (const char* name : names) set |= squareBit(sq(name));
+    return set;
+}
+
+// Trapped pieces and blocked rooks, read from the mailbox; each pattern counts once. Every
+// pattern needs one piece on one of a few squares, so a group whose piece stands on none of them
+// is passed over whole.
 int trapPatterns(const Position& pos) {
     auto on = [&pos](int piece, Square s) { return pos.mb[s] == piece; };
+    auto anyOn = [&pos](int piece, Bitboard set) { return (pos.board_desc[piece] & set) != 0; };
     int v = 0;
-    if ((on(WB, sq("a7")) || on(WB, sq("b8"))) && on(BP, sq("b6")) && on(BP, sq("c7"))) v -= 120;
-    if ((on(WB, sq("h7")) || on(WB, sq("g8"))) && on(BP, sq("g6")) && on(BP, sq("f7"))) v -= 120;
-    if (on(WB, sq("a6")) && on(BP, sq("b5")) && on(BP, sq("c6"))) v -= 75;
-    if (on(WB, sq("h6")) && on(BP, sq("g5")) && on(BP, sq("f6"))) v -= 75;
-    if ((on(BB, sq("a2")) || on(BB, sq("b1"))) && on(WP, sq("b3")) && on(WP, sq("c2"))) v += 120;
-    if ((on(BB, sq("h2")) || on(BB, sq("g1"))) && on(WP, sq("g3")) && on(WP, sq("f2"))) v += 120;
-    if (on(BB, sq("a3")) && on(WP, sq("b4")) && on(WP, sq("c3"))) v += 75;
-    if (on(BB, sq("h3")) && on(WP, sq("g4")) && on(WP, sq("f3"))) v += 75;
-    if (on(WN, sq("a8")) && (on(BP, sq("a7")) || on(BP, sq("c7")))) v -= 150;
-    if (on(WN, sq("h8")) && (on(BP, sq("h7")) || on(BP, sq("f7")))) v -= 150;
-    if (on(WN, sq("a7")) && (on(BP, sq("a6")) || on(BP, sq("c6"))) && on(BP, sq("b7"))) v -= 120;
-    if (on(WN, sq("h7")) && (on(BP, sq("h6")) || on(BP, sq("f6"))) && on(BP, sq("g7"))) v -= 120;
-    if (on(BN, sq("a1")) && (on(WP, sq("a2")) || on(WP, sq("c2")))) v += 150;
-    if (on(BN, sq("h1")) && (on(WP, sq("h2")) || on(WP, sq("f2")))) v += 150;
-    if (on(BN, sq("a2")) && (on(WP, sq("a3")) || on(WP, sq("c3"))) && on(WP, sq("b2"))) v += 120;
-    if (on(BN, sq("h2")) && (on(WP, sq("h3")) || on(WP, sq("f3"))) && on(WP, sq("g2"))) v += 120;
-    if ((on(WR, sq("f1")) || on(WR, sq("g1")) || on(WR, sq("h2"))) && on(WK, sq("e1")) && on(WP, sq("f2")) &&
-        (on(WP, sq("g2")) || on(WP, sq("g3"))) && (on(WP, sq("h2")) || on(WP, sq("h3"))))
-        v -= 150;
-    if (((on(WK, sq("f1")) && (on(WR, sq("g1")) || on(WR, sq("h1")) || on(WR, sq("h2")))) ||
-         (on(WK, sq("g1")) && (on(WR, sq("h1")) || on(WR, sq("h2"))))) &&
-        (on(WP, sq("f2")) || on(WP, sq("f3")) || on(WP, sq("f4"))) && (on(WP, sq("g2")) || on(WP, sq("g3"))) &&
-        (on(WP, sq("h2")) || on(WP, sq("h3"))))
-        v -= 150;
-    if ((on(WK, sq("b1")) || on(WK, sq("c1")) || on(WK, sq("d1"))) &&
-        (on(WR, sq("a1")) || on(WR, sq("b1")) || on(WR, sq("c1")) || on(WR, sq("a2"))) && on(WP, sq("c2")) &&
-        (on(WP, sq("b2")) || on(WP, sq("b3"))) && (on(WP, sq("a2")) || on(WP, sq("a3"))))
-        v -= 150;
-    if ((on(BR, sq("f8")) || on(BR, sq("g8")) || on(BR, sq("h7"))) && on(BK, sq("e8")) && on(BP, sq("f7")) &&
-        (on(BP, sq("g7")) || on(BP, sq("g6"))) && (on(BP, sq("h7")) || on(BP, sq("h6"))))
-        v += 150;
-    if (((on(BK, sq("f8")) && (on(BR, sq("g8")) || on(BR, sq("h8")) || on(BR, sq("h7")))) ||
-         (on(BK, sq("g8")) && (on(BR, sq("h8")) || on(BR, sq("h7"))))) &&
-        (on(BP, sq("f7")) || on(BP, sq("f6")) || on(BP, sq("f5"))) && (on(BP, sq("g7")) || on(BP, sq("g6"))) &&
-        (on(BP, sq("h7")) || on(BP, sq("h6"))))
-        v += 150;
-    if ((on(BK, sq("b8")) || on(BK, sq("c8")) || on(BK, sq("d8"))) &&
-        (on(BR, sq("a8")) || on(BR, sq("b8")) || on(BR, sq("c8")) || on(BR, sq("a7"))) && on(BP, sq("c7")) &&
-        (on(BP, sq("b7")) || on(BP, sq("b6"))) && (on(BP, sq("a7")) || on(BP, sq("a6"))))
-        v += 150;
+    if (anyOn(WB, squares({"a7", "b8", "h7", "g8", "a6", "h6"}))) {
+        if ((on(WB, sq("a7")) || on(WB, sq("b8"))) && on(BP, sq("b6")) && on(BP, sq("c7"))) v -= 120;
+        if ((on(WB, sq("h7")) || on(WB, sq("g8"))) && on(BP, sq("g6")) && on(BP, sq("f7"))) v -= 120;
+        if (on(WB, sq("a6")) && on(BP, sq("b5")) && on(BP, sq("c6"))) v -= 75;
+        if (on(WB, sq("h6")) && on(BP, sq("g5")) && on(BP, sq("f6"))) v -= 75;
+    }
+    if (anyOn(BB, squares({"a2", "b1", "h2", "g1", "a3", "h3"}))) {
+        if ((on(BB, sq("a2")) || on(BB, sq("b1"))) && on(WP, sq("b3")) && on(WP, sq("c2"))) v += 120;
+        if ((on(BB, sq("h2")) || on(BB, sq("g1"))) && on(WP, sq("g3")) && on(WP, sq("f2"))) v += 120;
+        if (on(BB, sq("a3")) && on(WP, sq("b4")) && on(WP, sq("c3"))) v += 75;
+        if (on(BB, sq("h3")) && on(WP, sq("g4")) && on(WP, sq("f3"))) v += 75;
+    }
+    if (anyOn(WN, squares({"a8", "h8", "a7", "h7"}))) {
+        if (on(WN, sq("a8")) && (on(BP, sq("a7")) || on(BP, sq("c7")))) v -= 150;
+        if (on(WN, sq("h8")) && (on(BP, sq("h7")) || on(BP, sq("f7")))) v -= 150;
+        if (on(WN, sq("a7")) && (on(BP, sq("a6")) || on(BP, sq("c6"))) && on(BP, sq("b7"))) v -= 120;
+        if (on(WN, sq("h7")) && (on(BP, sq("h6")) || on(BP, sq("f6"))) && on(BP, sq("g7"))) v -= 120;
+    }
+    if (anyOn(BN, squares({"a1", "h1", "a2", "h2"}))) {
+        if (on(BN, sq("a1")) && (on(WP, sq("a2")) || on(WP, sq("c2")))) v += 150;
+        if (on(BN, sq("h1")) && (on(WP, sq("h2")) || on(WP, sq("f2")))) v += 150;
+        if (on(BN, sq("a2")) && (on(WP, sq("a3")) || on(WP, sq("c3"))) && on(WP, sq("b2"))) v += 120;
+        if (on(BN, sq("h2")) && (on(WP, sq("h3")) || on(WP, sq("f3"))) && on(WP, sq("g2"))) v += 120;
+    }
+    if (anyOn(WK, squares({"e1", "f1", "g1", "b1", "c1", "d1"}))) {
+        if ((on(WR, sq("f1")) || on(WR, sq("g1")) || on(WR, sq("h2"))) && on(WK, sq("e1")) && on(WP, sq("f2")) &&
+            (on(WP, sq("g2")) || on(WP, sq("g3"))) && (on(WP, sq("h2")) || on(WP, sq("h3"))))
+            v -= 150;
+        if (((on(WK, sq("f1")) && (on(WR, sq("g1")) || on(WR, sq("h1")) || on(WR, sq("h2")))) ||
+             (on(WK, sq("g1")) && (on(WR, sq("h1")) || on(WR, sq("h2"))))) &&
+            (on(WP, sq("f2")) || on(WP, sq("f3")) || on(WP, sq("f4"))) && (on(WP, sq("g2")) || on(WP, sq("g3"))) &&
+            (on(WP, sq("h2")) || on(WP, sq("h3"))))
+            v -= 150;
+        if ((on(WK, sq("b1")) || on(WK, sq("c1")) || on(WK, sq("d1"))) &&
+            (on(WR, sq("a1")) || on(WR, sq("b1")) || on(WR, sq("c1")) || on(WR, sq("a2"))) && on(WP, sq("c2")) &&
+            (on(WP, sq("b2")) || on(WP, sq("b3"))) && (on(WP, sq("a2")) || on(WP, sq("a3"))))
+            v -= 150;
+    }
+    if (anyOn(BK, squares({"e8", "f8", "g8", "b8", "c8", "d8"}))) {
+        if ((on(BR, sq("f8")) || on(BR, sq("g8")) || on(BR, sq("h7"))) && on(BK, sq("e8")) && on(BP, sq("f7")) &&
+            (on(BP, sq("g7")) || on(BP, sq("g6"))) && (on(BP, sq("h7")) || on(BP, sq("h6"))))
+            v += 150;
+        if (((on(BK, sq("f8")) && (on(BR, sq("g8")) || on(BR, sq("h8")) || on(BR, sq("h7")))) ||
+             (on(BK, sq("g8")) && (on(BR, sq("h8")) || on(BR, sq("h7"))))) &&
+            (on(BP, sq("f7")) || on(BP, sq("f6")) || on(BP, sq("f5"))) && (on(BP, sq("g7")) || on(BP, sq("g6"))) &&
+            (on(BP, sq("h7")) || on(BP, sq("h6"))))
+            v += 150;
+        if ((on(BK, sq("b8")) || on(BK, sq("c8")) || on(BK, sq("d8"))) &&
+            (on(BR, sq("a8")) || on(BR, sq("b8")) || on(BR, sq("c8")) || on(BR, sq("a7"))) && on(BP, sq("c7")) &&
+            (on(BP, sq("b7")) || on(BP, sq("b6"))) && (on(BP, sq("a7")) || on(BP, sq("a6"))))
+            v += 150;
+    }
     return v;
 }
 
