@@ -91,6 +91,27 @@ static constexpr auto rookMobility = weighted<15>({-2, -1, 0, 1, 1, 2, 2, 3, 3, 
 static constexpr auto bishopMobility = weighted<15>({-4, -2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1.2);
 static constexpr auto knightMobility = weighted<9>({-6, -2, 0, 4, 6, 8, 10, 12, 14}, 1.2);
 
+// The same products as whole-number terms, by colour (Black's negated): [colour][mobility].
+template <std::size_t N>
+static constexpr std::array<std::array<ScaledTerm, N>, 2> termsByColour(const std::array<double, N>& products) {
+    std::array<std::array<ScaledTerm, N>, 2> terms{};
+    for (std::size_t m = 0; m < N; ++m) {
+        terms[WHITE][m] = scaledTerm(products[m]);
+        terms[BLACK][m] = scaledTerm(-products[m]);
+    }
+    return terms;
+}
+template <std::size_t N>
+static constexpr bool allExactlyScaled(const std::array<double, N>& products) {
+    for (double product : products)
+        if (!exactlyScaled(product) || !exactlyScaled(-product)) return false;
+    return true;
+}
+static_assert(allExactlyScaled(rookMobility) && allExactlyScaled(bishopMobility) && allExactlyScaled(knightMobility));
+static constexpr auto rookMobilityTerm = termsByColour(rookMobility);
+static constexpr auto bishopMobilityTerm = termsByColour(bishopMobility);
+static constexpr auto knightMobilityTerm = termsByColour(knightMobility);
+
 static constexpr int rookOpenAlone[3] = {75, 45, 15};
 static constexpr int rookOpenShared[3] = {56, 34, 11};
 static constexpr int rookHalfOpenAlone[3] = {50, 30, 10};
@@ -290,7 +311,7 @@ static inline void addRooks(const Position& pos, PieceTerms& e) {
         const Square s = bitScan(b);
         e.t += sign<C> * rookTable[e.phase][fromWhite<C>(s)];
         const int m = mobility(pos, rookAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
-        e.t = addScaled(e.t, sign<C> * rookMobility[m]);
+        e.t = addScaled(e.t, rookMobilityTerm[C][m]);
         const Bitboard file = fileSet[s];
         const bool shared = (file & rooks & ~squareBit(s)) != 0;
         if (!(file & allPawns))
@@ -311,7 +332,7 @@ static inline void addBishops(const Position& pos, PieceTerms& e) {
         // the square weight 2.0 gives a whole number, so this step never rounds
         e.t += sign<C> * 2 * bishopTable[fromWhite<C>(s)];
         const int m = mobility(pos, bishopAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
-        e.t = addScaled(e.t, sign<C> * bishopMobility[m]);
+        e.t = addScaled(e.t, bishopMobilityTerm[C][m]);
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s] / 2;
         e.material[C] += MINOR_MATERIAL;
     }
@@ -325,7 +346,7 @@ static inline void addKnights(const Position& pos, PieceTerms& e) {
         const Square s = bitScan(b);
         e.t += sign<C> * 2 * knightTable[fromWhite<C>(s)];
         const int m = mobility(pos, knightAttacks[s], C, e.whiteAttacks, e.blackAttacks);
-        e.t = addScaled(e.t, sign<C> * knightMobility[m]);
+        e.t = addScaled(e.t, knightMobilityTerm[C][m]);
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s];
         e.material[C] += MINOR_MATERIAL;
         const int outpost = knightOutpostTable[e.phase][fromWhite<C>(s)];
