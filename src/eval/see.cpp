@@ -28,17 +28,21 @@ Move cheapestCapture(const Layers& layers, int side, Square s) {
 // The exchange on s, played on a copy of the layers: each capture only takes its piece off its
 // square, since s stays occupied and what stands on s never attacks s, which is all the next
 // attacker search reads. victim is the piece on s.
-int exchangeOn(Layers& layers, int side, Square s, int victim) {
-    const Move m = cheapestCapture(layers, side, s);
-    if (m == NO_MOVE) return 0;
-    const Square from = moveFrom(m);
-    const int piece = movePiece(m);
+// The capturing piece of side leaves its square.
+void takeOff(Layers& layers, int side, int piece, Square from) {
     layers[piece] ^= squareBit(from);
     layers[side == WHITE ? WHITE_OCCUPIED_idx : BLACK_OCCUPIED_idx] ^= squareBit(from);
     layers[All_idx] ^= squareBit(from);
     layers[All90R_idx] ^= bit90R[from];
     layers[All45R_idx] ^= bit45R[from];
     layers[All45L_idx] ^= bit45L[from];
+}
+
+int exchangeOn(Layers& layers, int side, Square s, int victim) {
+    const Move m = cheapestCapture(layers, side, s);
+    if (m == NO_MOVE) return 0;
+    const int piece = movePiece(m);
+    takeOff(layers, side, piece, moveFrom(m));
     const int arriving = isPromotion(m) ? WQ + (side == WHITE ? 0 : 6) : piece;
     const int reply = exchangeOn(layers, side ^ 1, s, arriving);
     return reply > 0 ? 0 : SeeValue[victim] - reply;
@@ -53,6 +57,13 @@ Move leastValuableAttacker(const Position& pos, Square s) { return cheapestCaptu
 int staticExchange(Position& pos, Square s) {
     Layers layers = pos.board_desc;
     return exchangeOn(layers, pos.moving_side, s, pos.mb[s]);
+}
+
+int exchangeAfterCapture(const Position& pos, Move m) {
+    Layers layers = pos.board_desc;
+    takeOff(layers, pos.moving_side, movePiece(m), moveFrom(m));
+    const int arriving = isPromotion(m) ? movePromotion(m) + (pos.moving_side == WHITE ? 0 : 6) : movePiece(m);
+    return exchangeOn(layers, pos.moving_side ^ 1, moveTo(m), arriving);
 }
 
 int seeCommandValue(Position& pos, int square) {

@@ -71,7 +71,8 @@ int playedExchange(Position& pos, Square s) {
     return reply > 0 ? 0 : SeeValue[captured] - reply;
 }
 
-// On the target of every capture, before it and after it (as the ordering of quiescence asks):
+// On the target of every capture, before it and after it (as the ordering of quiescence asks,
+// also without making it):
 // lines that open behind a capturer, a king kept out of or let into the exchange, promotions.
 TEST_F(StaticExchange, SameAsPlayingTheCapturesOnTheBoard) {
     std::vector<const char*> fens(std::begin(benchPositions), std::end(benchPositions));
@@ -91,8 +92,12 @@ TEST_F(StaticExchange, SameAsPlayingTheCapturesOnTheBoard) {
                 ++compared;
             }
             makeMove(pos, m);
-            EXPECT_EQ(staticExchange(pos, to), playedExchange(pos, to)) << fen << " after " << squareName(to);
+            const int after = playedExchange(pos, to);
+            EXPECT_EQ(staticExchange(pos, to), after) << fen << " after " << squareName(to);
             unmakeMove(pos);
+            if (moveKind(m) != EN_PASSANT) {
+                EXPECT_EQ(exchangeAfterCapture(pos, m), after) << fen << " " << squareName(to);
+            }
         }
     }
     EXPECT_GT(compared, 300);  // the positions do hold exchanges
