@@ -17,9 +17,13 @@ Move cheapestCapture(const Layers& layers, int side, Square s) {
         return lastRank ? makeMoveValue(bitScan(b), s, WP + own, CAPTURE_PROMOTION, QUEEN) : capture(b, WP + own);
     }
     if (const Bitboard b = layers[WN + own] & knightAttacks[s]) return capture(b, WN + own);
-    if (const Bitboard b = layers[WB + own] & bishopAttacks(layers, s)) return capture(b, WB + own);
-    if (const Bitboard b = layers[WR + own] & rookAttacks(layers, s)) return capture(b, WR + own);
-    if (const Bitboard b = layers[WQ + own] & queenAttacks(layers, s)) return capture(b, WQ + own);
+    // each line looked up once, and only when a slider stands on it at all
+    const Bitboard queens = layers[WQ + own];
+    const Bitboard diagonal = (bishopRays[s] & (layers[WB + own] | queens)) ? bishopAttacks(layers, s) : 0;
+    if (const Bitboard b = layers[WB + own] & diagonal) return capture(b, WB + own);
+    const Bitboard straight = (rookRays[s] & (layers[WR + own] | queens)) ? rookAttacks(layers, s) : 0;
+    if (const Bitboard b = layers[WR + own] & straight) return capture(b, WR + own);
+    if (const Bitboard b = queens & (diagonal | straight)) return capture(b, WQ + own);
     if (const Bitboard b = layers[WK + own] & kingAttacks[s]; b && !attackedBy(layers, s, side ^ 1, side))
         return capture(b, WK + own);
     return NO_MOVE;
