@@ -58,7 +58,8 @@ constexpr bool exactlyScaled(double product) {
 // below zero is truncated up, so a fraction then adds one to the floor.
 inline int addScaled(int total, ScaledTerm term) {
     const int sum = total + term.floor;
-    return sum < 0 && term.fractional ? sum + 1 : sum;
+    // without a branch: the sign of the running total is no pattern to predict
+    return sum + (static_cast<int>(sum < 0) & static_cast<int>(term.fractional));
 }
 
 // Square tables are written with rank 8 first, as a board is read; a white piece on s reads entry s.
