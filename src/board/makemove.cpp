@@ -110,14 +110,16 @@ std::uint64_t keyAfter(const Position& pos, Move m) {
     return key ^ castleKeys[pos.castle_flags] ^ castleKeys[rightsAfter(pos, piece, from, to)];
 }
 
-void makeMove(Position& pos, Move m) {
+void makeMove(Position& pos, Move m) { makeMove(pos, m, keyAfter(pos, m)); }
+
+void makeMove(Position& pos, Move m, std::uint64_t key) {
     pos.board_desc_stack.push(pos.board_desc);
     pos.mb_stack.push(pos.mb);
     pos.castle_flags_stack.push(pos.castle_flags);
     pos.hash_stack.push(pos.hash);
     pos.material_stack.push(pos.material_balance);
 
-    pos.hash = keyAfter(pos, m);
+    pos.hash = key;
     pos.board_desc[EN_PASS_SQUARE] = 0;
 
     const Square from = moveFrom(m), to = moveTo(m);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "board/assertion.h"
 #include "board/position.h"
@@ -90,6 +91,27 @@ static constexpr auto rookMobility = weighted<15>({-2, -1, 0, 1, 1, 2, 2, 3, 3, 
 static constexpr auto bishopMobility = weighted<15>({-4, -2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1.2);
 static constexpr auto knightMobility = weighted<9>({-6, -2, 0, 4, 6, 8, 10, 12, 14}, 1.2);
 
+// The same products as whole-number terms, by colour (Black's negated): [colour][mobility].
+template <std::size_t N>
+static constexpr std::array<std::array<ScaledTerm, N>, 2> termsByColour(const std::array<double, N>& products) {
+    std::array<std::array<ScaledTerm, N>, 2> terms{};
+    for (std::size_t m = 0; m < N; ++m) {
+        terms[WHITE][m] = scaledTerm(products[m]);
+        terms[BLACK][m] = scaledTerm(-products[m]);
+    }
+    return terms;
+}
+template <std::size_t N>
+static constexpr bool allExactlyScaled(const std::array<double, N>& products) {
+    for (double product : products)
+        if (!exactlyScaled(product) || !exactlyScaled(-product)) return false;
+    return true;
+}
+static_assert(allExactlyScaled(rookMobility) && allExactlyScaled(bishopMobility) && allExactlyScaled(knightMobility));
+static constexpr auto rookMobilityTerm = termsByColour(rookMobility);
+static constexpr auto bishopMobilityTerm = termsByColour(bishopMobility);
+static constexpr auto knightMobilityTerm = termsByColour(knightMobility);
+
 static constexpr int rookOpenAlone[3] = {75, 45, 15};
 static constexpr int rookOpenShared[3] = {56, 34, 11};
 static constexpr int rookHalfOpenAlone[3] = {50, 30, 10};
@@ -167,50 +189,72 @@ int pieceMobility(const Position& pos, Square s, Bitboard whiteAttacks, Bitboard
 
 static consteval Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
-// Trapped pieces and blocked rooks, read from the mailbox; each pattern counts once.
+// The squares, as a set.
+static consteval Bitboard squares(std::initializer_list<const char*> names) {
+    Bitboard set = 0;
+    for (const char* name : names) set |= squareBit(sq(name));
+    return set;
+}
+
+// Trapped pieces and blocked rooks, read from the mailbox; each pattern counts once. Every
+// pattern needs one piece on one of a few squares, so a group whose piece stands on none of them
+// is passed over whole.
 int trapPatterns(const Position& pos) {
     auto on = [&pos](int piece, Square s) { return pos.mb[s] == piece; };
+    auto anyOn = [&pos](int piece, Bitboard set) { return (pos.board_desc[piece] & set) != 0; };
     int v = 0;
-    if ((on(WB, sq("a7")) || on(WB, sq("b8"))) && on(BP, sq("b6")) && on(BP, sq("c7"))) v -= 120;
-    if ((on(WB, sq("h7")) || on(WB, sq("g8"))) && on(BP, sq("g6")) && on(BP, sq("f7"))) v -= 120;
-    if (on(WB, sq("a6")) && on(BP, sq("b5")) && on(BP, sq("c6"))) v -= 75;
-    if (on(WB, sq("h6")) && on(BP, sq("g5")) && on(BP, sq("f6"))) v -= 75;
-    if ((on(BB, sq("a2")) || on(BB, sq("b1"))) && on(WP, sq("b3")) && on(WP, sq("c2"))) v += 120;
-    if ((on(BB, sq("h2")) || on(BB, sq("g1"))) && on(WP, sq("g3")) && on(WP, sq("f2"))) v += 120;
-    if (on(BB, sq("a3")) && on(WP, sq("b4")) && on(WP, sq("c3"))) v += 75;
-    if (on(BB, sq("h3")) && on(WP, sq("g4")) && on(WP, sq("f3"))) v += 75;
-    if (on(WN, sq("a8")) && (on(BP, sq("a7")) || on(BP, sq("c7")))) v -= 150;
-    if (on(WN, sq("h8")) && (on(BP, sq("h7")) || on(BP, sq("f7")))) v -= 150;
-    if (on(WN, sq("a7")) && (on(BP, sq("a6")) || on(BP, sq("c6"))) && on(BP, sq("b7"))) v -= 120;
-    if (on(WN, sq("h7")) && (on(BP, sq("h6")) || on(BP, sq("f6"))) && on(BP, sq("g7"))) v -= 120;
-    if (on(BN, sq("a1")) && (on(WP, sq("a2")) || on(WP, sq("c2")))) v += 150;
-    if (on(BN, sq("h1")) && (on(WP, sq("h2")) || on(WP, sq("f2")))) v += 150;
-    if (on(BN, sq("a2")) && (on(WP, sq("a3")) || on(WP, sq("c3"))) && on(WP, sq("b2"))) v += 120;
-    if (on(BN, sq("h2")) && (on(WP, sq("h3")) || on(WP, sq("f3"))) && on(WP, sq("g2"))) v += 120;
-    if ((on(WR, sq("f1")) || on(WR, sq("g1")) || on(WR, sq("h2"))) && on(WK, sq("e1")) && on(WP, sq("f2")) &&
-        (on(WP, sq("g2")) || on(WP, sq("g3"))) && (on(WP, sq("h2")) || on(WP, sq("h3"))))
-        v -= 150;
-    if (((on(WK, sq("f1")) && (on(WR, sq("g1")) || on(WR, sq("h1")) || on(WR, sq("h2")))) ||
-         (on(WK, sq("g1")) && (on(WR, sq("h1")) || on(WR, sq("h2"))))) &&
-        (on(WP, sq("f2")) || on(WP, sq("f3")) || on(WP, sq("f4"))) && (on(WP, sq("g2")) || on(WP, sq("g3"))) &&
-        (on(WP, sq("h2")) || on(WP, sq("h3"))))
-        v -= 150;
-    if ((on(WK, sq("b1")) || on(WK, sq("c1")) || on(WK, sq("d1"))) &&
-        (on(WR, sq("a1")) || on(WR, sq("b1")) || on(WR, sq("c1")) || on(WR, sq("a2"))) && on(WP, sq("c2")) &&
-        (on(WP, sq("b2")) || on(WP, sq("b3"))) && (on(WP, sq("a2")) || on(WP, sq("a3"))))
-        v -= 150;
-    if ((on(BR, sq("f8")) || on(BR, sq("g8")) || on(BR, sq("h7"))) && on(BK, sq("e8")) && on(BP, sq("f7")) &&
-        (on(BP, sq("g7")) || on(BP, sq("g6"))) && (on(BP, sq("h7")) || on(BP, sq("h6"))))
-        v += 150;
-    if (((on(BK, sq("f8")) && (on(BR, sq("g8")) || on(BR, sq("h8")) || on(BR, sq("h7")))) ||
-         (on(BK, sq("g8")) && (on(BR, sq("h8")) || on(BR, sq("h7"))))) &&
-        (on(BP, sq("f7")) || on(BP, sq("f6")) || on(BP, sq("f5"))) && (on(BP, sq("g7")) || on(BP, sq("g6"))) &&
-        (on(BP, sq("h7")) || on(BP, sq("h6"))))
-        v += 150;
-    if ((on(BK, sq("b8")) || on(BK, sq("c8")) || on(BK, sq("d8"))) &&
-        (on(BR, sq("a8")) || on(BR, sq("b8")) || on(BR, sq("c8")) || on(BR, sq("a7"))) && on(BP, sq("c7")) &&
-        (on(BP, sq("b7")) || on(BP, sq("b6"))) && (on(BP, sq("a7")) || on(BP, sq("a6"))))
-        v += 150;
+    if (anyOn(WB, squares({"a7", "b8", "h7", "g8", "a6", "h6"}))) {
+        if ((on(WB, sq("a7")) || on(WB, sq("b8"))) && on(BP, sq("b6")) && on(BP, sq("c7"))) v -= 120;
+        if ((on(WB, sq("h7")) || on(WB, sq("g8"))) && on(BP, sq("g6")) && on(BP, sq("f7"))) v -= 120;
+        if (on(WB, sq("a6")) && on(BP, sq("b5")) && on(BP, sq("c6"))) v -= 75;
+        if (on(WB, sq("h6")) && on(BP, sq("g5")) && on(BP, sq("f6"))) v -= 75;
+    }
+    if (anyOn(BB, squares({"a2", "b1", "h2", "g1", "a3", "h3"}))) {
+        if ((on(BB, sq("a2")) || on(BB, sq("b1"))) && on(WP, sq("b3")) && on(WP, sq("c2"))) v += 120;
+        if ((on(BB, sq("h2")) || on(BB, sq("g1"))) && on(WP, sq("g3")) && on(WP, sq("f2"))) v += 120;
+        if (on(BB, sq("a3")) && on(WP, sq("b4")) && on(WP, sq("c3"))) v += 75;
+        if (on(BB, sq("h3")) && on(WP, sq("g4")) && on(WP, sq("f3"))) v += 75;
+    }
+    if (anyOn(WN, squares({"a8", "h8", "a7", "h7"}))) {
+        if (on(WN, sq("a8")) && (on(BP, sq("a7")) || on(BP, sq("c7")))) v -= 150;
+        if (on(WN, sq("h8")) && (on(BP, sq("h7")) || on(BP, sq("f7")))) v -= 150;
+        if (on(WN, sq("a7")) && (on(BP, sq("a6")) || on(BP, sq("c6"))) && on(BP, sq("b7"))) v -= 120;
+        if (on(WN, sq("h7")) && (on(BP, sq("h6")) || on(BP, sq("f6"))) && on(BP, sq("g7"))) v -= 120;
+    }
+    if (anyOn(BN, squares({"a1", "h1", "a2", "h2"}))) {
+        if (on(BN, sq("a1")) && (on(WP, sq("a2")) || on(WP, sq("c2")))) v += 150;
+        if (on(BN, sq("h1")) && (on(WP, sq("h2")) || on(WP, sq("f2")))) v += 150;
+        if (on(BN, sq("a2")) && (on(WP, sq("a3")) || on(WP, sq("c3"))) && on(WP, sq("b2"))) v += 120;
+        if (on(BN, sq("h2")) && (on(WP, sq("h3")) || on(WP, sq("f3"))) && on(WP, sq("g2"))) v += 120;
+    }
+    if (anyOn(WK, squares({"e1", "f1", "g1", "b1", "c1", "d1"}))) {
+        if ((on(WR, sq("f1")) || on(WR, sq("g1")) || on(WR, sq("h2"))) && on(WK, sq("e1")) && on(WP, sq("f2")) &&
+            (on(WP, sq("g2")) || on(WP, sq("g3"))) && (on(WP, sq("h2")) || on(WP, sq("h3"))))
+            v -= 150;
+        if (((on(WK, sq("f1")) && (on(WR, sq("g1")) || on(WR, sq("h1")) || on(WR, sq("h2")))) ||
+             (on(WK, sq("g1")) && (on(WR, sq("h1")) || on(WR, sq("h2"))))) &&
+            (on(WP, sq("f2")) || on(WP, sq("f3")) || on(WP, sq("f4"))) && (on(WP, sq("g2")) || on(WP, sq("g3"))) &&
+            (on(WP, sq("h2")) || on(WP, sq("h3"))))
+            v -= 150;
+        if ((on(WK, sq("b1")) || on(WK, sq("c1")) || on(WK, sq("d1"))) &&
+            (on(WR, sq("a1")) || on(WR, sq("b1")) || on(WR, sq("c1")) || on(WR, sq("a2"))) && on(WP, sq("c2")) &&
+            (on(WP, sq("b2")) || on(WP, sq("b3"))) && (on(WP, sq("a2")) || on(WP, sq("a3"))))
+            v -= 150;
+    }
+    if (anyOn(BK, squares({"e8", "f8", "g8", "b8", "c8", "d8"}))) {
+        if ((on(BR, sq("f8")) || on(BR, sq("g8")) || on(BR, sq("h7"))) && on(BK, sq("e8")) && on(BP, sq("f7")) &&
+            (on(BP, sq("g7")) || on(BP, sq("g6"))) && (on(BP, sq("h7")) || on(BP, sq("h6"))))
+            v += 150;
+        if (((on(BK, sq("f8")) && (on(BR, sq("g8")) || on(BR, sq("h8")) || on(BR, sq("h7")))) ||
+             (on(BK, sq("g8")) && (on(BR, sq("h8")) || on(BR, sq("h7"))))) &&
+            (on(BP, sq("f7")) || on(BP, sq("f6")) || on(BP, sq("f5"))) && (on(BP, sq("g7")) || on(BP, sq("g6"))) &&
+            (on(BP, sq("h7")) || on(BP, sq("h6"))))
+            v += 150;
+        if ((on(BK, sq("b8")) || on(BK, sq("c8")) || on(BK, sq("d8"))) &&
+            (on(BR, sq("a8")) || on(BR, sq("b8")) || on(BR, sq("c8")) || on(BR, sq("a7"))) && on(BP, sq("c7")) &&
+            (on(BP, sq("b7")) || on(BP, sq("b6"))) && (on(BP, sq("a7")) || on(BP, sq("a6"))))
+            v += 150;
+    }
     return v;
 }
 
@@ -267,7 +311,7 @@ static inline void addRooks(const Position& pos, PieceTerms& e) {
         const Square s = bitScan(b);
         e.t += sign<C> * rookTable[e.phase][fromWhite<C>(s)];
         const int m = mobility(pos, rookAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
-        e.t = addScaled(e.t, sign<C> * rookMobility[m]);
+        e.t = addScaled(e.t, rookMobilityTerm[C][m]);
         const Bitboard file = fileSet[s];
         const bool shared = (file & rooks & ~squareBit(s)) != 0;
         if (!(file & allPawns))
@@ -288,7 +332,7 @@ static inline void addBishops(const Position& pos, PieceTerms& e) {
         // the square weight 2.0 gives a whole number, so this step never rounds
         e.t += sign<C> * 2 * bishopTable[fromWhite<C>(s)];
         const int m = mobility(pos, bishopAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
-        e.t = addScaled(e.t, sign<C> * bishopMobility[m]);
+        e.t = addScaled(e.t, bishopMobilityTerm[C][m]);
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s] / 2;
         e.material[C] += MINOR_MATERIAL;
     }
@@ -302,7 +346,7 @@ static inline void addKnights(const Position& pos, PieceTerms& e) {
         const Square s = bitScan(b);
         e.t += sign<C> * 2 * knightTable[fromWhite<C>(s)];
         const int m = mobility(pos, knightAttacks[s], C, e.whiteAttacks, e.blackAttacks);
-        e.t = addScaled(e.t, sign<C> * knightMobility[m]);
+        e.t = addScaled(e.t, knightMobilityTerm[C][m]);
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s];
         e.material[C] += MINOR_MATERIAL;
         const int outpost = knightOutpostTable[e.phase][fromWhite<C>(s)];

@@ -37,6 +37,31 @@ extern Bitboard adjacentAbove[64];    // the neighbouring files on higher ranks
 // A weighted term joins the running total in double precision; the sum is truncated toward zero.
 inline int addScaled(int total, double product) { return static_cast<int>(total + product); }
 
+// A product fixed in advance, in whole numbers: its floor and whether it has a fraction.
+struct ScaledTerm {
+    int floor;
+    bool fractional;
+};
+constexpr ScaledTerm scaledTerm(double product) {
+    int f = static_cast<int>(product);
+    if (product < f) --f;
+    return {f, product != f};
+}
+// Whether addScaled with the term gives the same as with its product for every total of a
+// running score: the product is whole, or its fraction lies far from 0 and 1, so that adding it
+// to a total below 2^20 in double precision never rounds across a whole number.
+constexpr bool exactlyScaled(double product) {
+    const double fraction = product - scaledTerm(product).floor;
+    return fraction == 0 || (fraction > 1e-6 && fraction < 1 - 1e-6);
+}
+// addScaled(total, product) in integers, without the conversions to and from double: a sum
+// below zero is truncated up, so a fraction then adds one to the floor.
+inline int addScaled(int total, ScaledTerm term) {
+    const int sum = total + term.floor;
+    // without a branch: the sign of the running total is no pattern to predict
+    return sum + (static_cast<int>(sum < 0) & static_cast<int>(term.fractional));
+}
+
 // Square tables are written with rank 8 first, as a board is read; a white piece on s reads entry s.
 using SquareTable = std::array<int, 64>;
 constexpr SquareTable fromDisplay(const SquareTable& shown) {

@@ -15,6 +15,9 @@ inline constexpr std::array<int, 12> SeeValue = [] {
 
 Move leastValuableAttacker(const Position& pos, Square s);    // the side to move's cheapest capture on s, or 0
 int staticExchange(Position& pos, Square s);            // >= 0; the position is left exactly as it was
+// staticExchange on the target of the capture m once m is made, found without making it; m is
+// not en passant, whose taken pawn stands off the target.
+int exchangeAfterCapture(const Position& pos, Move m);
 // The "see " command's value: 0 for a number outside 0..63 or a square that holds no piece
 // of the side not to move, otherwise staticExchange of the square.
 int seeCommandValue(Position& pos, int square);

@@ -35,6 +35,8 @@ Bitboard diag45LAttacks[64][64];
 Bitboard pawnPush[2][64];
 Bitboard pawnDoublePush[2][64];
 Bitboard pawnAttacks[2][64];
+Bitboard rookRays[64];
+Bitboard bishopRays[64];
 
 // Occupied squares of a layout bitboard, back in the ordinary numbering.
 static Bitboard fromLayout(Bitboard positions, const std::uint32_t layout[64]) {
@@ -101,6 +103,10 @@ void initTables() {
     buildLeaperTables();
     buildSliderTables();
     for (int p = 0; p < 64; ++p) diagMask[p] = innerMasks[diagInnerLength[p]];
+    for (Square s = 0; s < 64; ++s) {
+        rookRays[s] = walk(s, 1, 0, 0) | walk(s, -1, 0, 0) | walk(s, 0, 1, 0) | walk(s, 0, -1, 0);
+        bishopRays[s] = walk(s, 1, 1, 0) | walk(s, -1, -1, 0) | walk(s, -1, 1, 0) | walk(s, 1, -1, 0);
+    }
     initKeys();
 }
 

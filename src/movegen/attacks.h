@@ -19,6 +19,8 @@ extern Bitboard diag45LAttacks[64][64];    // [a8-h1 position][occupancy index]
 extern Bitboard pawnPush[2][64];           // [colour][square]
 extern Bitboard pawnDoublePush[2][64];
 extern Bitboard pawnAttacks[2][64];
+extern Bitboard rookRays[64];              // the squares a rook on the square reaches on an empty board
+extern Bitboard bishopRays[64];            // the same for a bishop
 
 void initTables();   // seeds rand with the time, builds every table, then initKeys
 
@@ -48,12 +50,15 @@ inline Bitboard queenAttacks(const Layers& layers, Square s) {
 }
 
 // Whether a piece of colour attacker attacks s, where a piece of colour defender would stand.
+// A slider's lines are looked up only when one stands on them at all.
 inline bool attackedBy(const Layers& layers, Square s, int attacker, int defender) {
     const int base = attacker == WHITE ? WK : BK;
+    const Bitboard straight = layers[base + ROOK] | layers[base + QUEEN];
+    const Bitboard diagonal = layers[base + BISHOP] | layers[base + QUEEN];
     return (knightAttacks[s] & layers[base + KNIGHT]) || (kingAttacks[s] & layers[base + KING]) ||
            (pawnAttacks[defender][s] & layers[base + PAWN]) ||
-           (rookAttacks(layers, s) & (layers[base + ROOK] | layers[base + QUEEN])) ||
-           (bishopAttacks(layers, s) & (layers[base + BISHOP] | layers[base + QUEEN]));
+           ((rookRays[s] & straight) && (rookAttacks(layers, s) & straight)) ||
+           ((bishopRays[s] & diagonal) && (bishopAttacks(layers, s) & diagonal));
 }
 
 // Whether a piece of colour attacker attacks any of the squares: what the attacker's attack map

@@ -9,6 +9,8 @@ constexpr Bitboard RANK_6 = 0xFF0000000000ULL;
 constexpr Bitboard RANK_7 = 0xFF000000000000ULL;
 constexpr Bitboard RANK_8 = 0xFF00000000000000ULL;
 constexpr Bitboard LAST_RANKS = RANK_1 | RANK_8;
+constexpr Bitboard NOT_FILE_A = ~0x0101010101010101ULL;
+constexpr Bitboard NOT_FILE_H = ~0x8080808080808080ULL;
 
 constexpr Square E1 = 4, F1 = 5, G1 = 6, D1 = 3, C1 = 2, B1 = 1, A1 = 0, H1 = 7;
 constexpr Square E8 = 60, F8 = 61, G8 = 62, D8 = 59, C8 = 58, B8 = 57, A8 = 56, H8 = 63;
@@ -58,6 +60,8 @@ static inline bool canCastle(const Position& pos, const Castling& c) {
 // Where the generator puts its moves: appended to a list in their order...
 struct ListSink {
     MoveList& list;
+    Bitboard countedWhole(Bitboard) const { return 0; }  // a list counts nothing whole
+    void addCount(std::uint64_t) {}
     void add(Move m) { list.add(m); }
     void addTargets(Square from, int piece, int kind, Bitboard targets) {
         for (; targets; targets &= targets - 1) list.add(makeMoveValue(from, __builtin_ctzll(targets), piece, kind));
@@ -71,6 +75,8 @@ struct CountSink {
     Bitboard tested;
     MoveTest test;
     std::uint64_t total = 0;
+    Bitboard countedWhole(Bitboard pieces) const { return pieces & ~tested; }
+    void addCount(std::uint64_t moves) { total += moves; }
     void add(Move m) {
         total += (squareBit(moveFrom(m)) & tested) || moveKind(m) == EN_PASSANT ? test(pos, m) : 1;
     }
@@ -123,7 +129,23 @@ static void generate(const Position& pos, Sink& list) {
 
     const Bitboard enPassant = takeableEnPassant<Side>(pos, empty);
     constexpr Bitboard initialRank = Side == WHITE ? RANK_2 : RANK_7;
-    for (Bitboard b = pos.board_desc[pawn]; b; b &= b - 1) {
+    // The pawns whose moves a count takes whole are counted as sets, a promotion four times;
+    // their en-passant captures are still given one by one, to be tested.
+    const Bitboard wholePawns = WithQuiets ? list.countedWhole(pos.board_desc[pawn]) : 0;
+    if (wholePawns) {
+        const Bitboard one = (Side == WHITE ? wholePawns << 8 : wholePawns >> 8) & empty;
+        const Bitboard two = (Side == WHITE ? (one & RANK_3) << 8 : (one & RANK_6) >> 8) & empty;
+        const Bitboard west = Side == WHITE ? (wholePawns & NOT_FILE_A) << 7 : (wholePawns & NOT_FILE_A) >> 9;
+        const Bitboard east = Side == WHITE ? (wholePawns & NOT_FILE_H) << 9 : (wholePawns & NOT_FILE_H) >> 7;
+        const Bitboard takes[2] = {west & enemy, east & enemy};
+        std::uint64_t moves = popCount(one & ~LAST_RANKS) + 4 * popCount(one & LAST_RANKS) + popCount(two);
+        for (const Bitboard t : takes) moves += popCount(t & ~LAST_RANKS) + 4 * popCount(t & LAST_RANKS);
+        list.addCount(moves);
+        if (enPassant)
+            for (Bitboard b = wholePawns & pawnAttacks[Side ^ 1][__builtin_ctzll(enPassant)]; b; b &= b - 1)
+                list.add(makeMoveValue(__builtin_ctzll(b), __builtin_ctzll(enPassant), pawn, EN_PASSANT));
+    }
+    for (Bitboard b = pos.board_desc[pawn] & ~wholePawns; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
         const Bitboard push = pawnPush[Side][s] & empty;
         if (push) {

@@ -129,8 +129,10 @@ std::uint64_t perft(Position& pos, int depth) {
     MoveList moves;
     generateMoves(pos, moves);
     std::uint64_t total = 0;
+    // Counting reads no key, so the children's are not computed: each holds its parent's until
+    // the move is taken back.
     for (std::uint32_t i = 0; i < moves.count; ++i) {
-        makeMove(pos, moves.moves[i]);
+        makeMove(pos, moves.moves[i], pos.hash);
         total += perft(pos, depth - 1);
         unmakeMove(pos);
     }

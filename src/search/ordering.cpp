@@ -1,6 +1,5 @@
 #include "search/ordering.h"
 
-#include "board/makemove.h"
 #include "board/position.h"
 #include "eval/see.h"
 
@@ -28,18 +27,15 @@ int mainCaptureKey(const Position& pos, Move m) {
 }
 
 // Material won or lost after the opponent's best recapture sequence, in pawn units.
-int quiescenceCaptureKey(Position& pos, Move m) {
+int quiescenceCaptureKey(const Position& pos, Move m) {
     const int a = SeeValue[pos.mb[moveFrom(m)]];
     const int v = SeeValue[victimOf(pos, m)];
     int gain;
-    if (v >= a) {
+    // en passant takes a pawn with a pawn, so it never needs the exchange
+    if (v >= a)
         gain = v - a;
-    } else {
-        makeMove(pos, m);
-        const int loss = staticExchange(pos, moveTo(m));
-        unmakeMove(pos);
-        gain = v - loss;
-    }
+    else
+        gain = v - exchangeAfterCapture(pos, m);
     return gain >= 0 ? 200 + gain : 50 + gain;
 }
 

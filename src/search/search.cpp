@@ -195,11 +195,13 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
             return phase != ENDGAME && isCapture(m) && e + CAPTURE_DELTA_MARGIN + capturedValue(pos, m) < best;
         };
         // A child's entry is fetched one move ahead, while the child before it is searched;
-        // none for the children the loop passes by unsearched.
+        // none for the children the loop passes by unsearched. The move is made with its key.
+        std::uint64_t nextKey = 0;
         const auto fetchChild = [&](Move m) {
             const bool passed = quiescence ? moveOrderKey(m) <= 99 || deltaPruned(m)
                                            : futile && !isCapture(m) && !isPromotion(m);
-            if (!passed) ttPrefetch(ctx.tt, keyAfter(pos, m));
+            nextKey = keyAfter(pos, m);
+            if (!passed) ttPrefetch(ctx.tt, nextKey);
         };
         if (start < list.count) fetchChild(list.moves[start]);
 
@@ -211,8 +213,10 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         for (std::uint32_t k = start; k < list.count + deferredCount; ++k) {
             const std::uint32_t i = k < list.count ? k : deferred[k - list.count];
             const Move m = list.moves[i];
+            // the key fetchChild computed for the move; a deferred move's is computed again
+            const std::uint64_t key = k < list.count ? nextKey : keyAfter(pos, m);
             if (k + 1 < list.count) fetchChild(pickBest(list, k + 1));
-            if (deferring && k > start && k < list.count && isBusy(*ctx.busyNodes, keyAfter(pos, m))) {
+            if (deferring && k > start && k < list.count && isBusy(*ctx.busyNodes, key)) {
                 deferred[deferredCount++] = static_cast<std::uint16_t>(i);
                 continue;
             }
@@ -222,7 +226,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
                 if (deltaPruned(m)) continue;
             }
             if (ply == 1 && !rootMaySearch(ctx, m)) continue;
-            makeMove(pos, m);
+            makeMove(pos, m, key);
             if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
                 unmakeMove(pos);
                 continue;

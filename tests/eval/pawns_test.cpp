@@ -123,3 +123,15 @@ TEST_F(PawnStructure, ATableThatCannotBeAllocatedIsAnAssertion) {
         },
         "eval:[0-9]+: Assertion `pawnHashTable != NULL' failed");
 }
+
+// The whole-number form of a weighted term rounds like the double sum, on both sides of zero.
+TEST(ScaledTerms, AddLikeTheirProducts) {
+    for (double weight : {1.0, 1.2, 1.5, 2.0, 3.5}) {
+        for (int value = -20; value <= 20; ++value) {
+            const double product = value * weight;
+            ASSERT_TRUE(exactlyScaled(product)) << product;
+            for (int total = -3000; total <= 3000; ++total)
+                ASSERT_EQ(addScaled(total, scaledTerm(product)), addScaled(total, product)) << total << " + " << product;
+        }
+    }
+}

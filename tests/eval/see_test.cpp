@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "board/makemove.h"
 #include "board/position.h"
+#include "eval/benchpositions.h"
 #include "eval/eval_fixture.h"
 #include "eval/see.h"
+#include "movegen/generate.h"
 
 class StaticExchange : public EngineTables {
 protected:
@@ -55,6 +58,49 @@ TEST_F(StaticExchange, LeastValuableAttackerInOrderOfKinds) {
     EXPECT_EQ(leastValuableAttacker(pos, at("d5")), makeMoveValue(at("c4"), at("d5"), WP, CAPTURE));
     setFen("4k3/8/8/8/8/8/8/2q1K3 w - - 0 1");
     EXPECT_EQ(leastValuableAttacker(pos, at("a8")), NO_MOVE);
+}
+
+// The exchange played out on the board, each capture made and taken back.
+int playedExchange(Position& pos, Square s) {
+    const Move m = leastValuableAttacker(pos, s);
+    if (m == NO_MOVE) return 0;
+    const int captured = pos.mb[s];
+    makeMove(pos, m);
+    const int reply = playedExchange(pos, s);
+    unmakeMove(pos);
+    return reply > 0 ? 0 : SeeValue[captured] - reply;
+}
+
+// On the target of every capture, before it and after it (as the ordering of quiescence asks,
+// also without making it):
+// lines that open behind a capturer, a king kept out of or let into the exchange, promotions.
+TEST_F(StaticExchange, SameAsPlayingTheCapturesOnTheBoard) {
+    std::vector<const char*> fens(std::begin(benchPositions), std::end(benchPositions));
+    for (const char* fen : {"4k3/8/8/3pKr2/8/8/8/8 w - - 0 1", "3qk3/8/8/3p4/4K3/8/8/8 w - - 0 1",
+                            "1r2k3/P7/8/8/8/8/8/1R2K3 w - - 0 1", "3rk3/3q4/3b4/3p4/4P3/2NB4/3R4/3QK3 w - - 0 1"})
+        fens.push_back(fen);
+    int compared = 0;
+    for (const char* fen : fens) {
+        setFen(fen);
+        MoveList captures;
+        generateCaptures(pos, captures);
+        for (std::uint32_t i = 0; i < captures.count; ++i) {
+            const Move m = captures.moves[i];
+            const Square to = moveTo(m);
+            if (moveKind(m) != EN_PASSANT) {
+                EXPECT_EQ(staticExchange(pos, to), playedExchange(pos, to)) << fen << " " << squareName(to);
+                ++compared;
+            }
+            makeMove(pos, m);
+            const int after = playedExchange(pos, to);
+            EXPECT_EQ(staticExchange(pos, to), after) << fen << " after " << squareName(to);
+            unmakeMove(pos);
+            if (moveKind(m) != EN_PASSANT) {
+                EXPECT_EQ(exchangeAfterCapture(pos, m), after) << fen << " " << squareName(to);
+            }
+        }
+    }
+    EXPECT_GT(compared, 300);  // the positions do hold exchanges
 }
 
 TEST_F(StaticExchange, PositionKeyAndHistoryAreLeftAsTheyWere) {
