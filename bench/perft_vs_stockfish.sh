@@ -52,4 +52,4 @@ sm=$(median "${s[@]}")
 echo "runs: $runs, alternating ($how; $stockfish: go perft 6)"
 printf 'quillmoor median: %.3f s\n' "$qm"
 printf 'stockfish median: %.3f s\n' "$sm"
-printf 'ratio quillmoor/stockfish: %.2f (target at most 3)\n' "$(echo "$qm / $sm" | bc -l)"
+printf 'ratio quillmoor/stockfish: %.2f\n' "$(echo "$qm / $sm" | bc -l)"
