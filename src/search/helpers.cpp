@@ -22,7 +22,6 @@ bool prepare(Helper& helper, const SearchContext& main) {
     ctx.fail_low_threshold = main.fail_low_threshold;
     ctx.rootMoves = main.rootMoves;
     ctx.stopSearch = false;
-    ctx.sharedTable = true;
     return true;
 }
 
@@ -90,7 +89,6 @@ HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
 }
 
 std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads) {
-    main.sharedTable = false;
     main.busyNodes = nullptr;
     pool.started = 0;
     if (threads <= 1) return 0;
@@ -107,7 +105,6 @@ std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& 
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;
     }
-    main.sharedTable = pool.started > 0;
     main.busyNodes = pool.started > 0 ? &pool.busy : nullptr;
     return pool.started;
 }

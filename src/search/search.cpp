@@ -89,7 +89,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const int ttScore = ttProbe(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, hashMove);
     const int storeDepth = depth;
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
-    if (ctx.sharedTable && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
+    if (tableShared(ctx) && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     // the hash move's child is searched first: its entry is fetched while this node works on
     if (hashMove != NO_MOVE) ttPrefetch(ctx.tt, keyAfter(pos, hashMove));
 
@@ -147,7 +147,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     if (depth > 2 && hashMove == NO_MOVE && width > 1 && allowNull) {
         alphaBeta(ctx, pos, alpha, beta, depth - 2, ply, true);
         hashMove = ttBestMove(ctx.tt, pos.hash);
-        if (ctx.sharedTable && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
+        if (tableShared(ctx) && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     }
 
     int legalCount = 0;
@@ -166,7 +166,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         unmakeMove(pos);
         // a move this search stored is legal; one another thread stored under the same key may not be
         const bool legal = score != -INVALID;
-        if (!ctx.sharedTable) engineAssert(legal, "eval != -INVALID", "AI", 693);
+        if (!tableShared(ctx)) engineAssert(legal, "eval != -INVALID", "AI", 693);
         score = mateDistance(score);
         legalCount = legal;
         if (legal && score > best) {

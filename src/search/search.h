@@ -95,11 +95,12 @@ struct SearchContext {
     // The threads that search beside this one, when the engine has more than one; null for a
     // context that searches alone (the helpers' own contexts among them).
     HelperPool* helpers = nullptr;
-    // Other threads store into the table during this search: a move read from it is checked
-    // before it is played.
-    bool sharedTable = false;
     BusyNodes* busyNodes = nullptr;  // with other threads searching: the nodes they work on
 };
+
+// Other threads store into the table during this search: a move read from it is checked before
+// it is played.
+inline bool tableShared(const SearchContext& ctx) { return ctx.busyNodes != nullptr; }
 
 // One more node entered: written by the context's own thread only, so a plain increment of the
 // atomic counter is enough.

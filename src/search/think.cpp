@@ -76,7 +76,7 @@ bool startsIteration(const SearchContext& ctx, const Deepening& plan, int depth)
 
 // A move read from the table that other threads write is played only if it is legal here.
 bool playableTableMove(SearchContext& ctx, Position& pos, Move m) {
-    return m != NO_MOVE && (!ctx.sharedTable || (isGeneratedMove(pos, m) && isLegalMove(pos, m)));
+    return m != NO_MOVE && (!tableShared(ctx) || (isGeneratedMove(pos, m) && isLegalMove(pos, m)));
 }
 
 // The line of a completed iteration: UCI's, or the thinking line when the context posts.
@@ -125,8 +125,7 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         ctx.completedIterations = i;
         completed = i;
         if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
-        printIterationLine(ctx, pos, plan, i, score, start,
-                           helpers == nullptr ? ctx.nodeCount.load() : searchedNodes(ctx) - helpersBefore);
+        printIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
         if (plan.afterIteration) plan.afterIteration(i, score);
         if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.fail_low_threshold) {
             printLine("(search time bonus for fail low triggered)");
@@ -145,7 +144,6 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
             ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(deeper.depth), EXACT, deeper.score, deeper.move);
             printIterationLine(ctx, pos, plan, deeper.depth, deeper.score, start, searchedNodes(ctx));
         }
-        ctx.sharedTable = false;
         ctx.busyNodes = nullptr;
     }
     ctx.searchInBackground = false;
