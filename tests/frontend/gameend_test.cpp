@@ -107,11 +107,17 @@ TEST(GameEnd, MaterialThatCanStillMateIsPlayedOn) {
 }
 
 // A resignation ends the game it was made in; a new position is a new game, and the engine
-// plays it.
+// plays it. The new position follows the resignation, as an interface sends it: a "force" that
+// arrived while the first search still ran would end that search before it could resign.
 TEST(Resignation, NewPositionAfterAResignationIsPlayed) {
-    const auto out = playUntilPong({"st 1", "setboard k7/qq6/8/8/8/8/P7/K7 w - - 0 1", "go", "force",
-                                    "setboard K7/8/8/8/8/8/5QQ1/k7 w - - 0 1", "go"},
-                                   SMALL_HASH + "ponder = 0\nresign_count = 1\n");
+    EngineProcess engine = startEngine(makeWorkDir(SMALL_HASH + "ponder = 0\nresign_count = 1\n"));
+    sendLines(engine, {"xboard", "protover 2"});
+    readUntil(engine, "feature done=1");
+    sendLines(engine, {"st 1", "setboard k7/qq6/8/8/8/8/P7/K7 w - - 0 1", "go"});
+    auto out = readUntil(engine, "resign");
+    sendLines(engine, {"force", "setboard K7/8/8/8/8/8/5QQ1/k7 w - - 0 1", "go"});
+    for (auto& line : collectUntilPong(engine)) out.push_back(std::move(line));
+    EXPECT_EQ(finishEngine(engine), 0);
     std::vector<std::string> judged;
     for (const auto& line : out)
         if (line == "resign" || lineMatches("move *", line)) judged.push_back(line);
