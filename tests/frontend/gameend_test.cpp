@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "frontend/session.h"
@@ -23,6 +25,8 @@ struct ResultCase {
     std::vector<std::string> input;
     std::vector<std::string> output;
 };
+// Shown in the test's listing by its name instead of its bytes.
+void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.name; }
 
 const ResultCase resultCases[] = {
     {"OpponentMatesAsBlack",
