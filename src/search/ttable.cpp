@@ -47,10 +47,12 @@ struct PageFiller {
     pthread_t thread;
 };
 
-// The fillers still running.
+// The fillers still running. Each is joined before its mapping is unmapped and before the
+// process ends: by exit() through the destructor, by _Exit through ttStopFilling.
 struct PageFillers {
     std::mutex lock;
     std::vector<std::unique_ptr<PageFiller>> running;
+    ~PageFillers();
 };
 
 // Stops and joins the filler of the mapping at start, or every filler if start is null.
@@ -64,15 +66,11 @@ void stopFillers(PageFillers& fillers, const void* start) {
     });
 }
 
-// Every filler is joined before the process ends: by exit() here, by _Exit through ttStopFilling.
-struct PageFillerRegistry {
-    PageFillers fillers;
-    ~PageFillerRegistry() { stopFillers(fillers, nullptr); }
-};
+PageFillers::~PageFillers() { stopFillers(*this, nullptr); }
 
 PageFillers& pageFillers() {
-    static PageFillerRegistry registry;
-    return registry.fillers;
+    static PageFillers fillers;
+    return fillers;
 }
 
 // Pages filled by one call: small enough that a filler told to stop ends soon.
@@ -173,8 +171,8 @@ TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     madvise(table, mapped, MADV_HUGEPAGE);
     // the first step here, which tells whether the kernel fills pages in place
     const std::size_t first = std::min(FILL_STEP, mapped);
-    const std::atomic<bool> go_on{false};
-    if (fillPages(table, first, go_on) == EINVAL || (first < mapped && !startFilling(table, first, mapped)))
+    const std::atomic<bool> neverStop{false};
+    if (fillPages(table, first, neverStop) == EINVAL || (first < mapped && !startFilling(table, first, mapped)))
         std::memset(table, 0, mapped);
     return reinterpret_cast<TTEntry*>(table);
 }
