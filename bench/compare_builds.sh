@@ -1,31 +1,32 @@
 #!/usr/bin/env bash
-# Compares the speed of two commits on this machine: builds each (Release, the engine only) and
-# runs the benchmark command and "perft 6" from the initial position alternately, old then new,
-# so that both see the same load. Prints each run, the medians and the ratios new/old.
+# Compares the speed of two commits on this machine: builds each as its own scripts/build does
+# (so a commit whose build is optimised with a profile is timed so; without the benchmark
+# programs) and runs the benchmark command and "perft 6" from the initial position alternately,
+# old then new, so that both see the same load. Prints each run, the medians and the ratios new/old.
 #
 #   bench/compare_builds.sh OLD NEW [runs]      (any two git revisions; runs defaults to 5)
 #
 # The figures are the engine's own: the nodes per second "bench" reports and the seconds "perft 6"
 # reports, so table allocation and start-up are not timed. Each run is checked for the node total
 # and the perft count, so a build that searches a different tree fails the comparison. Builds are
-# kept in $COMPARE_DIR (default /tmp/quillmoor-compare) under the commit's hash.
+# kept in $COMPARE_DIR (default /tmp/quillmoor-compare) under the commit's hash; the builds use
+# every core this script may run on (nproc), the runs are best pinned to one (taskset -c).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -ge 2 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,13p' "$0" >&2; exit 2; }
 runs=${3:-5}
 cache=${COMPARE_DIR:-/tmp/quillmoor-compare}
 mkdir -p "$cache"
 
-# Builds the revision once; prints the binary's path.
+# Builds the revision once, in a tree of its own, with its scripts/build; prints the binary's path.
 build_revision() {
     local hash dir
     hash=$(git rev-parse --verify "$1^{commit}")
-    dir=$cache/$hash
+    dir=$cache/$hash-scripts-build
     if [ ! -x "$dir/build/quillmoor" ]; then
-        rm -rf "$dir" && mkdir -p "$dir/src"
-        git archive "$hash" | tar -x -C "$dir/src"
-        cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BENCHMARKS=OFF > /dev/null
-        cmake --build "$dir/build" --target quillmoor -j "$(nproc)" > /dev/null
+        rm -rf "$dir" && mkdir -p "$dir"
+        git archive "$hash" | tar -x -C "$dir"
+        bash "$dir/scripts/build" -DQUILLMOOR_BENCHMARKS=OFF > /dev/null
     fi
     echo "$dir/build/quillmoor"
 }

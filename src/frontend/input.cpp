@@ -17,6 +17,7 @@
 
 #include "board/output.h"
 #include "search/clock.h"
+#include "search/ttable.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ void endInputWatch() {
 }
 
 void endProcess() {
+    ttStopFilling();
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -10,6 +10,17 @@
 #include "frontend/state.h"
 #include "frontend/uci.h"
 
+#ifdef QUILLMOOR_PROFILE_DUMP
+// The instrumented build of profile-guided optimisation links every call of _Exit to this, so
+// that the profile is written before the process ends.
+extern "C" void __gcov_dump();
+extern "C" [[noreturn]] void __real__Exit(int status);
+extern "C" [[noreturn]] void __wrap__Exit(int status) {
+    __gcov_dump();
+    __real__Exit(status);
+}
+#endif
+
 int main() {
     startInputReader();
     // A first line "uci" chooses that protocol for the whole process; its interface gets the

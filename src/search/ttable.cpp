@@ -1,11 +1,15 @@
 #include "search/ttable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <vector>
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include "board/assertion.h"
@@ -32,7 +36,92 @@ std::uint32_t ttEntriesFor(int megabytes) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, std::numeric_limits<std::uint32_t>::max()));
 }
 
-void TTRelease::operator()(TTEntry* entries) const { munmap(entries, bytes); }
+namespace {
+
+// A thread that gives a new mapping's pages their memory while the engine goes on. The kernel
+// fills each page in place (MADV_POPULATE_WRITE), so an entry a search stores meanwhile is kept.
+struct PageFiller {
+    char* start;  // the mapping's
+    std::size_t from, bytes;  // the part to fill, from that byte to the mapping's end
+    std::atomic<bool> stop{false};
+    pthread_t thread;
+};
+
+// The fillers still running. Each is joined before its mapping is unmapped and before the
+// process ends: by exit() through the destructor, by _Exit through ttStopFilling.
+struct PageFillers {
+    std::mutex lock;
+    std::vector<std::unique_ptr<PageFiller>> running;
+    ~PageFillers();
+};
+
+// Stops and joins the filler of the mapping at start, or every filler if start is null.
+void stopFillers(PageFillers& fillers, const void* start) {
+    std::lock_guard<std::mutex> hold(fillers.lock);
+    std::erase_if(fillers.running, [start](const std::unique_ptr<PageFiller>& filler) {
+        if (start != nullptr && filler->start != start) return false;
+        filler->stop.store(true, std::memory_order_relaxed);
+        pthread_join(filler->thread, nullptr);
+        return true;
+    });
+}
+
+PageFillers::~PageFillers() { stopFillers(*this, nullptr); }
+
+PageFillers& pageFillers() {
+    static PageFillers fillers;
+    return fillers;
+}
+
+// Pages filled by one call: small enough that a filler told to stop ends soon.
+constexpr std::size_t FILL_STEP = std::size_t{8} << 20;
+
+// Fills the pages of [start, start + bytes) a step at a time until stop is set; the errno of a
+// refused step, or 0.
+int fillPages(char* start, std::size_t bytes, const std::atomic<bool>& stop) {
+    for (std::size_t done = 0; done < bytes && !stop.load(std::memory_order_relaxed); done += FILL_STEP)
+        if (madvise(start + done, std::min(FILL_STEP, bytes - done), MADV_POPULATE_WRITE) != 0) return errno;
+    return 0;
+}
+
+// A filler's stack: it calls madvise and nothing else, and a tight memory limit must leave the
+// room of a thread's usual 8 MB to the tables.
+constexpr std::size_t FILLER_STACK = 64 * 1024;
+
+void* fillerLoop(void* argument) {
+    const PageFiller& filler = *static_cast<const PageFiller*>(argument);
+    // a refused step leaves the rest to the page faults of the searches
+    fillPages(filler.start + filler.from, filler.bytes - filler.from, filler.stop);
+    return nullptr;
+}
+
+// Fills the pages of the mapping from that byte to its end on a thread of its own; false if no
+// thread could be started.
+bool startFilling(char* mapping, std::size_t from, std::size_t bytes) {
+    auto filler = std::make_unique<PageFiller>();
+    filler->start = mapping;
+    filler->from = from;
+    filler->bytes = bytes;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, FILLER_STACK);
+    const bool started = pthread_create(&filler->thread, &attributes, fillerLoop, filler.get()) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) return false;
+    PageFillers& fillers = pageFillers();
+    std::lock_guard<std::mutex> hold(fillers.lock);
+    fillers.running.push_back(std::move(filler));
+    return true;
+}
+
+}  // namespace
+
+void TTRelease::operator()(TTEntry* entries) const {
+    stopFillers(pageFillers(), entries);
+    munmap(entries, bytes);
+}
+
+void ttStopFilling() { stopFillers(pageFillers(), nullptr); }
 
 TranspositionTable& TranspositionTable::operator=(TranspositionTable&& other) noexcept {
     entries = std::move(other.entries);
@@ -65,8 +154,10 @@ constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 
 // Zeroed memory for the table, aligned to a huge page and offered to the kernel for huge pages,
 // since every probe lands on a page of its own; where the kernel keeps to small pages the table
-// works the same. Every page is touched here, so that the first search does not pay for filling
-// them (up to half a second for 256 MB on a fresh machine). Null if none is to be had.
+// works the same. Every page is filled from the start, so that the first search does not pay for
+// filling them (up to half a second for 256 MB on a fresh machine): on a thread of its own, so
+// that start-up does not wait for it either; where the kernel cannot fill pages in place (before
+// Linux 5.14), here, by zeroing them. Null if no memory is to be had.
 TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     mapped = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     void* raw = mmap(nullptr, mapped + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -76,9 +167,14 @@ TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     const std::uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     if (aligned > start) munmap(raw, aligned - start);
     munmap(reinterpret_cast<void*>(aligned + mapped), start + HUGE_PAGE - aligned);
-    madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
-    std::memset(reinterpret_cast<void*>(aligned), 0, mapped);
-    return reinterpret_cast<TTEntry*>(aligned);
+    char* const table = reinterpret_cast<char*>(aligned);
+    madvise(table, mapped, MADV_HUGEPAGE);
+    // the first step here, which tells whether the kernel fills pages in place
+    const std::size_t first = std::min(FILL_STEP, mapped);
+    const std::atomic<bool> neverStop{false};
+    if (fillPages(table, first, neverStop) == EINVAL || (first < mapped && !startFilling(table, first, mapped)))
+        std::memset(table, 0, mapped);
+    return reinterpret_cast<TTEntry*>(table);
 }
 
 // Gives the table that many zeroed entries in place of its old ones; false, with the table as it

@@ -67,6 +67,9 @@ void ttAllocate(TranspositionTable& tt, int megabytes);     // that many megabyt
 // it was, when the memory cannot be had. The old entries are held until the new ones exist.
 bool ttTryAllocate(TranspositionTable& tt, int megabytes);
 void ttClear(TranspositionTable& tt);                       // every entry zeroed
+// Stops the threads that fill new tables' pages in the background and waits for them: before
+// the process ends without running its exit handlers. The tables stay as they are.
+void ttStopFilling();
 // Score or TT_NO_SCORE for the position of that key; move gets its stored move or 0.
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);
 // Stores a result for the position of that key; false if the stored one is kept.
