@@ -377,6 +377,10 @@ static int castlingCharge(const Position& pos, int phase, int rights, int castle
 
 int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAttacks, Bitboard blackAttacks) {
     PieceTerms e;
+    e.phase = gamePhase(pos);
+    // The pawn entry is fetched while the attacks are looked up, since it is often far away.
+    const std::uint64_t pawnKeyHere = pawnKey(pos, e.phase);
+    __builtin_prefetch(&pawnEntry(pawns, pawnKeyHere));
     // Each rook's and bishop's attacks are looked up once, for the maps and for the mobility terms.
     for (Bitboard b = pos.board_desc[WR] | pos.board_desc[BR]; b; b &= b - 1)
         e.slider[bitScan(b)] = rookAttacks(pos.board_desc, bitScan(b));
@@ -387,13 +391,12 @@ int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAtta
         whiteAttacks = attacksOf(pos, WHITE, known, known);
         blackAttacks = attacksOf(pos, BLACK, known, known);
     }
-    e.phase = gamePhase(pos);
     e.whiteAttacks = whiteAttacks;
     e.blackAttacks = blackAttacks;
     e.king[WHITE] = bitScan(pos.board_desc[WK]);
     e.king[BLACK] = bitScan(pos.board_desc[BK]);
     const int p = e.phase;
-    const int base = pawnStructure(pos, pawns, p) + pos.material_balance + trapPatterns(pos);
+    const int base = pawnStructure(pos, pawns, p, pawnKeyHere) + pos.material_balance + trapPatterns(pos);
     e.kingSafety[WHITE] = kingSafetyStart(pos, WHITE, e.king[WHITE]);
     e.kingSafety[BLACK] = kingSafetyStart(pos, BLACK, e.king[BLACK]);
     e.t = kingTable[p][e.king[WHITE]] + base - kingTable[p][e.king[BLACK] ^ 56];

@@ -124,9 +124,10 @@ std::uint64_t pawnKey(const Position& pos, int phase) {
            pawnChunkKeys[(b >> 32) & 0xFFFF][6] ^ pawnChunkKeys[b >> 48][7] ^ castleKeys[phase];
 }
 
-int pawnStructure(const Position& pos, PawnTable& pawns, int p) {
-    const std::uint64_t k = pawnKey(pos, p);
-    PawnHashEntry& entry = pawns.entries[pawns.mask ? k & pawns.mask : k % pawns.count];
+int pawnStructure(const Position& pos, PawnTable& pawns, int p) { return pawnStructure(pos, pawns, p, pawnKey(pos, p)); }
+
+int pawnStructure(const Position& pos, PawnTable& pawns, int p, std::uint64_t k) {
+    PawnHashEntry& entry = pawnEntry(pawns, k);
     if (entry.key == k) return entry.score;
 
     const Bitboard white = pos.board_desc[WP], black = pos.board_desc[BP];
