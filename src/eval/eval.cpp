@@ -152,17 +152,26 @@ int gamePhase(const Position& pos) {
 static constexpr Bitboard NOT_FILE_A = ~0x0101010101010101ULL;
 static constexpr Bitboard NOT_FILE_H = ~0x8080808080808080ULL;
 
-Bitboard attackMap(const Position& pos, int colour) {
+// Every square the colour's pieces attack, with rookAt and bishopAt giving the attacks of the
+// rook or bishop on a square.
+template <class RookAt, class BishopAt>
+static inline Bitboard attacksOf(const Position& pos, int colour, RookAt rookAt, BishopAt bishopAt) {
     const int o = colour == WHITE ? 0 : 6;
     const Bitboard pawns = pos.board_desc[WP + o];
     Bitboard a = colour == WHITE ? ((pawns & NOT_FILE_A) << 7) | ((pawns & NOT_FILE_H) << 9)
                                  : ((pawns & NOT_FILE_A) >> 9) | ((pawns & NOT_FILE_H) >> 7);
     for (Bitboard b = pos.board_desc[WK + o]; b; b &= b - 1) a |= kingAttacks[bitScan(b)];
     for (Bitboard b = pos.board_desc[WQ + o]; b; b &= b - 1) a |= queenAttacks(pos.board_desc, bitScan(b));
-    for (Bitboard b = pos.board_desc[WR + o]; b; b &= b - 1) a |= rookAttacks(pos.board_desc, bitScan(b));
-    for (Bitboard b = pos.board_desc[WB + o]; b; b &= b - 1) a |= bishopAttacks(pos.board_desc, bitScan(b));
+    for (Bitboard b = pos.board_desc[WR + o]; b; b &= b - 1) a |= rookAt(bitScan(b));
+    for (Bitboard b = pos.board_desc[WB + o]; b; b &= b - 1) a |= bishopAt(bitScan(b));
     for (Bitboard b = pos.board_desc[WN + o]; b; b &= b - 1) a |= knightAttacks[bitScan(b)];
     return a;
+}
+
+Bitboard attackMap(const Position& pos, int colour) {
+    return attacksOf(
+        pos, colour, [&pos](Square s) { return rookAttacks(pos.board_desc, s); },
+        [&pos](Square s) { return bishopAttacks(pos.board_desc, s); });
 }
 
 // Attacked squares that are neither the piece's own nor attacked by the other colour.
@@ -277,11 +286,12 @@ static int kingSafetyStart(const Position& pos, int colour, Square k) {
 struct PieceTerms {
     int phase;
     Bitboard whiteAttacks, blackAttacks;
+    Bitboard slider[64];   // the attacks of each rook and bishop, by its square
     Square king[2];        // [colour]
     int t;
     int kingSafety[2];     // [colour]
-    int material[2];       // [colour]: queens, rooks and minor pieces
-    int bishops[2];        // [colour]
+    int material[2] = {};  // [colour]: queens, rooks and minor pieces
+    int bishops[2] = {};   // [colour]
 };
 
 template <int C>
@@ -310,7 +320,7 @@ static inline void addRooks(const Position& pos, PieceTerms& e) {
     for (Bitboard b = rooks; b; b &= b - 1) {
         const Square s = bitScan(b);
         e.t += sign<C> * rookTable[e.phase][fromWhite<C>(s)];
-        const int m = mobility(pos, rookAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
+        const int m = mobility(pos, e.slider[s], C, e.whiteAttacks, e.blackAttacks);
         e.t = addScaled(e.t, rookMobilityTerm[C][m]);
         const Bitboard file = fileSet[s];
         const bool shared = (file & rooks & ~squareBit(s)) != 0;
@@ -331,7 +341,7 @@ static inline void addBishops(const Position& pos, PieceTerms& e) {
         ++e.bishops[C];
         // the square weight 2.0 gives a whole number, so this step never rounds
         e.t += sign<C> * 2 * bishopTable[fromWhite<C>(s)];
-        const int m = mobility(pos, bishopAttacks(pos.board_desc, s), C, e.whiteAttacks, e.blackAttacks);
+        const int m = mobility(pos, e.slider[s], C, e.whiteAttacks, e.blackAttacks);
         e.t = addScaled(e.t, bishopMobilityTerm[C][m]);
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s] / 2;
         e.material[C] += MINOR_MATERIAL;
@@ -366,18 +376,27 @@ static int castlingCharge(const Position& pos, int phase, int rights, int castle
 }
 
 int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAttacks, Bitboard blackAttacks) {
-    if (whiteAttacks == ALL_ONES) {
-        whiteAttacks = attackMap(pos, WHITE);
-        blackAttacks = attackMap(pos, BLACK);
-    }
-    PieceTerms e{};
+    PieceTerms e;
     e.phase = gamePhase(pos);
+    // The pawn entry is fetched while the attacks are looked up, since it is often far away.
+    const std::uint64_t pawnKeyHere = pawnKey(pos, e.phase);
+    __builtin_prefetch(&pawnEntry(pawns, pawnKeyHere));
+    // Each rook's and bishop's attacks are looked up once, for the maps and for the mobility terms.
+    for (Bitboard b = pos.board_desc[WR] | pos.board_desc[BR]; b; b &= b - 1)
+        e.slider[bitScan(b)] = rookAttacks(pos.board_desc, bitScan(b));
+    for (Bitboard b = pos.board_desc[WB] | pos.board_desc[BB]; b; b &= b - 1)
+        e.slider[bitScan(b)] = bishopAttacks(pos.board_desc, bitScan(b));
+    if (whiteAttacks == ALL_ONES) {
+        const auto known = [&e](Square s) { return e.slider[s]; };
+        whiteAttacks = attacksOf(pos, WHITE, known, known);
+        blackAttacks = attacksOf(pos, BLACK, known, known);
+    }
     e.whiteAttacks = whiteAttacks;
     e.blackAttacks = blackAttacks;
     e.king[WHITE] = bitScan(pos.board_desc[WK]);
     e.king[BLACK] = bitScan(pos.board_desc[BK]);
     const int p = e.phase;
-    const int base = pawnStructure(pos, pawns, p) + pos.material_balance + trapPatterns(pos);
+    const int base = pawnStructure(pos, pawns, p, pawnKeyHere) + pos.material_balance + trapPatterns(pos);
     e.kingSafety[WHITE] = kingSafetyStart(pos, WHITE, e.king[WHITE]);
     e.kingSafety[BLACK] = kingSafetyStart(pos, BLACK, e.king[BLACK]);
     e.t = kingTable[p][e.king[WHITE]] + base - kingTable[p][e.king[BLACK] ^ 56];

@@ -1,5 +1,7 @@
 #include "eval/pawns.h"
 
+#include <sys/mman.h>
+
 #include <array>
 #include <cstdlib>
 
@@ -69,12 +71,27 @@ void initPawnSets() {
     }
 }
 
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// Room for the entries, freed with free; null for none. A table of a huge page or more starts on
+// one and is offered to the kernel for huge pages, since each probe lands on a page of its own and
+// the transposition table's probes keep the small pages' translations out of the cache. Where the
+// kernel keeps to small pages the table works the same.
+static PawnHashEntry* allocateEntries(std::uint32_t count) {
+    if (count == 0) return nullptr;
+    const std::size_t bytes = sizeof(PawnHashEntry) * count;
+    if (bytes < HUGE_PAGE) return static_cast<PawnHashEntry*>(std::malloc(bytes));
+    const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* entries = std::aligned_alloc(HUGE_PAGE, rounded);
+    if (entries != nullptr) madvise(entries, rounded, MADV_HUGEPAGE);
+    return static_cast<PawnHashEntry*>(entries);
+}
+
 void allocatePawnHash(PawnTable& pawns, std::uint32_t count) {
     if (pawns.entries == nullptr || count != pawns.count) {
         pawns.entries.reset();
         // An entry count of 0 leaves nothing to address: reported like a failed allocation.
-        pawns.entries.reset(count == 0 ? nullptr
-                                       : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count)));
+        pawns.entries.reset(allocateEntries(count));
         if (pawns.entries == nullptr && count > 0)
             tableAllocationFailed("pawnHashTable != NULL", "eval", __LINE__, "pawn hash table", "pawn_hash_size",
                                   count / 65536);
@@ -86,7 +103,7 @@ void allocatePawnHash(PawnTable& pawns, std::uint32_t count) {
 }
 
 bool tryAllocatePawnHash(PawnTable& pawns, std::uint32_t count) {
-    auto* entries = count == 0 ? nullptr : static_cast<PawnHashEntry*>(std::malloc(sizeof(PawnHashEntry) * count));
+    auto* entries = allocateEntries(count);
     if (entries == nullptr) return false;
     pawns.entries.reset(entries);
     pawns.count = count;
@@ -107,9 +124,10 @@ std::uint64_t pawnKey(const Position& pos, int phase) {
            pawnChunkKeys[(b >> 32) & 0xFFFF][6] ^ pawnChunkKeys[b >> 48][7] ^ castleKeys[phase];
 }
 
-int pawnStructure(const Position& pos, PawnTable& pawns, int p) {
-    const std::uint64_t k = pawnKey(pos, p);
-    PawnHashEntry& entry = pawns.entries[pawns.mask ? k & pawns.mask : k % pawns.count];
+int pawnStructure(const Position& pos, PawnTable& pawns, int p) { return pawnStructure(pos, pawns, p, pawnKey(pos, p)); }
+
+int pawnStructure(const Position& pos, PawnTable& pawns, int p, std::uint64_t k) {
+    PawnHashEntry& entry = pawnEntry(pawns, k);
     if (entry.key == k) return entry.score;
 
     const Bitboard white = pos.board_desc[WP], black = pos.board_desc[BP];

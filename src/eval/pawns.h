@@ -78,4 +78,10 @@ void allocatePawnHash(PawnTable& pawns, std::uint32_t entries);
 bool tryAllocatePawnHash(PawnTable& pawns, std::uint32_t entries);
 void clearPawnHashKeys(PawnTable& pawns);  // every key to 0 ("new", "bench")
 std::uint64_t pawnKey(const Position& pos, int phase);
+// The entry a key is looked up in.
+inline PawnHashEntry& pawnEntry(PawnTable& pawns, std::uint64_t key) {
+    return pawns.entries[pawns.mask ? key & pawns.mask : key % pawns.count];
+}
 int pawnStructure(const Position& pos, PawnTable& pawns, int phase);  // White-minus-Black pawn score, cached
+// The same with the position's pawnKey for the phase already known.
+int pawnStructure(const Position& pos, PawnTable& pawns, int phase, std::uint64_t key);

@@ -120,7 +120,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     }
 
     // 9. static evaluation: stand pat in quiescence, the futility flag above it
-    const int e = evaluate(pos, ctx.pawns, alpha, beta, attackMap(pos, WHITE), attackMap(pos, BLACK));
+    const int e = evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
     int best = alpha;
     bool futile = false;
     const int phase = gamePhase(pos);
