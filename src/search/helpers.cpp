@@ -1,5 +1,6 @@
 #include "search/helpers.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "search/think.h"
@@ -32,7 +33,8 @@ void helperLoop(Helper& helper) {
         helper.changed.wait(hold, [&helper] { return helper.searching || helper.quit; });
         if (helper.quit) return;
         hold.unlock();
-        Deepening plan{true, 1, LAST_ITERATION};
+        // no deeper than the main search goes: a depth the interface asked for is the deepest line
+        Deepening plan{true, 1, std::min(helper.report.leaderLastIteration, LAST_ITERATION)};
         plan.helper = &helper.report;
         deepen(helper.ctx, helper.pos, plan, 0.0);
         hold.lock();

@@ -115,7 +115,8 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
     DeepeningResult result{0, NO_MOVE};
     int completed = 0;
     for (int i = 1; i <= plan.lastIteration && startsIteration(ctx, plan, i); ++i) {
-        if (plan.helper != nullptr && helperSkipsIteration(plan.helper->index, i)) continue;
+        // a helper leaves out depths of its pattern, but never the last: completing it ends the search
+        if (plan.helper != nullptr && i < plan.lastIteration && helperSkipsIteration(plan.helper->index, i)) continue;
         // a foreground line counts the nodes of its own iteration, the helpers' among them
         const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
         const int score = searchIteration(ctx, pos, plan, i, result.lastScore);

@@ -421,15 +421,14 @@ TEST(Uci, DepthNodesAndMovetimeAreHonoured) {
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
-// On four threads a depth limit still ends with a line of at least that depth (a helper may
-// complete it first), and a node limit is kept exactly: it is searched on one thread.
+// On four threads a depth limit ends with a line of exactly that depth (a helper may complete it
+// first, but none goes deeper), and a node limit is kept exactly: it is searched on one thread.
 TEST(Uci, DepthAndNodesOnFourThreads) {
     EngineProcess engine = startUciEngine();
     sendLine(engine, "setoption name Threads value 4");
     const std::vector<std::string> byDepth = search(engine, {"position startpos", "go depth 5"});
     const std::string last = lastInfoWith(byDepth, "depth");
-    EXPECT_TRUE(fits("info depth 5 score cp * pv *", last) || fits("info depth 6 score cp * pv *", last))
-        << joinLines(byDepth);
+    EXPECT_TRUE(fits("info depth 5 score cp * pv *", last)) << joinLines(byDepth);
     const std::vector<std::string> byNodes = search(engine, {"ucinewgame", "position startpos", "go nodes 20000"});
     EXPECT_TRUE(fits("info nodes 20000 *", lastInfoWith(byNodes, "nodes"))) << joinLines(byNodes);
     EXPECT_EQ(finishEngine(engine), 0);
