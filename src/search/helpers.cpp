@@ -97,17 +97,19 @@ std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& 
     const std::size_t wanted = static_cast<std::size_t>(threads - 1);
     while (pool.helpers.size() > wanted) pool.helpers.pop_back();
     try {
+        if (pool.busy == nullptr) pool.busy = std::make_unique<BusyNodes>();
         while (pool.helpers.size() < wanted) pool.helpers.push_back(std::make_unique<Helper>(main.tt));
     } catch (const std::exception&) {
         // with memory short the search runs on the helpers it has
     }
+    if (pool.busy == nullptr) return 0;  // the threads could not keep out of each other's nodes
     for (std::size_t i = 0; i < pool.helpers.size(); ++i) {
-        if (!startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, pool.busy))
+        if (!startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy))
             continue;
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;
     }
-    main.busyNodes = pool.started > 0 ? &pool.busy : nullptr;
+    main.busyNodes = pool.started > 0 ? pool.busy.get() : nullptr;
     return pool.started;
 }
 

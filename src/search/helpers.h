@@ -42,7 +42,9 @@ struct HelperPool {
     int threads = 1;                              // threads a search uses, the main one included
     std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them once a search has run
     std::size_t started = 0;                      // helpers the running or last search started
-    BusyNodes busy;                               // the nodes the threads of the running search work on
+    // the nodes the threads of the running search work on; made by the first search on several
+    // threads, so that an engine on one thread does not hold it
+    std::unique_ptr<BusyNodes> busy;
 };
 
 // Starts a helper thread for each of the `threads` beyond the main one (none for 1), each
