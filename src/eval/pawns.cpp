@@ -71,8 +71,6 @@ void initPawnSets() {
     }
 }
 
-constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-
 // Room for the entries, freed with free; null for none. A table of a huge page or more starts on
 // one and is offered to the kernel for huge pages, since each probe lands on a page of its own and
 // the transposition table's probes keep the small pages' translations out of the cache. Where the
@@ -81,7 +79,7 @@ static PawnHashEntry* allocateEntries(std::uint32_t count) {
     if (count == 0) return nullptr;
     const std::size_t bytes = sizeof(PawnHashEntry) * count;
     if (bytes < HUGE_PAGE) return static_cast<PawnHashEntry*>(std::malloc(bytes));
-    const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const std::size_t rounded = wholeHugePages(bytes);
     void* entries = std::aligned_alloc(HUGE_PAGE, rounded);
     if (entries != nullptr) madvise(entries, rounded, MADV_HUGEPAGE);
     return static_cast<PawnHashEntry*>(entries);

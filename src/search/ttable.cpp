@@ -150,8 +150,6 @@ void ttWrite(TTEntry& entry, const TTRecord& record) {
 
 namespace {
 
-constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-
 // Zeroed memory for the table, aligned to a huge page and offered to the kernel for huge pages,
 // since every probe lands on a page of its own; where the kernel keeps to small pages the table
 // works the same. Every page is filled from the start, so that the first search does not pay for
@@ -159,12 +157,12 @@ constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 // that start-up does not wait for it either; where the kernel cannot fill pages in place (before
 // Linux 5.14), here, by zeroing them. Null if no memory is to be had.
 TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
-    mapped = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    mapped = wholeHugePages(bytes);
     void* raw = mmap(nullptr, mapped + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     // the mapping trimmed to whole huge pages on both sides
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    const std::uintptr_t aligned = wholeHugePages(start);
     if (aligned > start) munmap(raw, aligned - start);
     munmap(reinterpret_cast<void*>(aligned + mapped), start + HUGE_PAGE - aligned);
     char* const table = reinterpret_cast<char*>(aligned);
