@@ -97,21 +97,21 @@ Move chosenMove(UciSession& s) {
     return choices.count > 0 ? choices.moves[0] : NO_MOVE;
 }
 
-TTEntry& rootEntry(Engine& engine) { return engine.tt.entries[ttSlot(engine.tt, engine.pos.hash)]; }
+std::uint32_t rootSlot(const Engine& engine) { return ttSlot(engine.tt, engine.pos.hash); }
 
 // A search kept to some root moves runs without the root's table entry (SearchContext::rootMoves),
 // which freeRoot puts back when it ends.
 void keepRootToItsMoves(UciSession& s) {
     if (s.rootMoves.count == 0) return;
     s.engine.search.rootMoves = &s.rootMoves;
-    s.rootEntryAside = ttRead(rootEntry(s.engine));
-    ttWrite(rootEntry(s.engine), TTRecord{});
+    s.rootEntryAside = ttRead(s.engine.tt, rootSlot(s.engine));
+    ttWrite(s.engine.tt, rootSlot(s.engine), TTRecord{});
 }
 
 void freeRoot(UciSession& s) {
     if (s.engine.search.rootMoves == nullptr) return;
     s.engine.search.rootMoves = nullptr;
-    ttWrite(rootEntry(s.engine), s.rootEntryAside);
+    ttWrite(s.engine.tt, rootSlot(s.engine), s.rootEntryAside);
 }
 
 // The list without the move.
@@ -135,21 +135,21 @@ void showLines(UciSession& s, int lines, int depth, int score) {
         unshown = *allowed;
     else
         legalMoves(pos, unshown);
-    TTEntry& entry = rootEntry(engine);
-    const TTRecord first = ttRead(entry);
+    const std::uint32_t root = rootSlot(engine);
+    const TTRecord first = ttRead(engine.tt, root);
     Move shown = ttBestMove(engine.tt, pos.hash);
     for (int line = 2; line <= lines && shown != NO_MOVE && !ctx.stopSearch; ++line) {
         removeMove(unshown, shown);
         if (unshown.count == 0) break;
         ctx.rootMoves = &unshown;
-        ttWrite(entry, TTRecord{});
+        ttWrite(engine.tt, root, TTRecord{});
         const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
         shown = ttBestMove(engine.tt, pos.hash);
         if (!ctx.stopSearch && shown != NO_MOVE)
             printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
     }
     ctx.rootMoves = allowed;
-    ttWrite(entry, first);
+    ttWrite(engine.tt, root, first);
 }
 
 void printBestMove(UciSession& s) {

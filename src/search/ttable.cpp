@@ -16,7 +16,40 @@
 
 namespace {
 
-inline TTEntry& slotOf(const TranspositionTable& tt, std::uint64_t key) { return tt.entries[ttSlot(tt, key)]; }
+// An entry's words: the key word (high 32 bits of the key, tag << 8, depth) and the data word.
+struct Packed {
+    std::uint64_t keyWord;
+    std::uint64_t data;
+};
+
+// Odd, so that two different data words leave the key bits of the check alike only when their
+// difference is one of a few hundred scattered values; a plain xor of the data word would miss
+// every pair of stores that differ only in the bits that lie under the depth.
+constexpr std::uint64_t DATA_MIX = 0x9E3779B97F4A7C15ULL;
+constexpr std::uint64_t DEPTH_BITS = 0xFF;
+
+constexpr std::uint64_t keyBits(std::uint64_t key, std::uint32_t tag) {
+    return key >> 32 << 32 | std::uint64_t{tag} << 8;
+}
+constexpr std::uint64_t packData(std::uint8_t flag, std::int32_t score, std::uint32_t move) {
+    return static_cast<std::uint32_t>(score) | std::uint64_t{move & 0xFFFFFF} << 32 | std::uint64_t{flag} << 56;
+}
+constexpr std::uint8_t flagOf(const Packed& p) { return static_cast<std::uint8_t>(p.data >> 56); }
+constexpr std::int32_t scoreOf(const Packed& p) { return static_cast<std::int32_t>(p.data); }
+constexpr std::uint32_t moveOf(const Packed& p) { return static_cast<std::uint32_t>(p.data >> 32) & 0xFFFFFF; }
+constexpr std::int8_t depthOf(const Packed& p) { return static_cast<std::int8_t>(p.keyWord); }
+constexpr bool holds(const Packed& p, std::uint64_t key, std::uint32_t tag) {
+    return (p.keyWord & ~DEPTH_BITS) == keyBits(key, tag);
+}
+
+inline Packed load(const TTEntry& entry) {
+    const std::uint64_t data = entry.data.load(std::memory_order_relaxed);
+    return {entry.check.load(std::memory_order_relaxed) ^ data * DATA_MIX, data};
+}
+inline void save(TTEntry& entry, const Packed& p) {
+    entry.check.store(p.keyWord ^ p.data * DATA_MIX, std::memory_order_relaxed);
+    entry.data.store(p.data, std::memory_order_relaxed);
+}
 
 // A bound type the table never writes: reported in the assertion's form, but play goes on,
 // since the probe can simply answer that it has nothing usable.
@@ -32,7 +65,7 @@ std::uint32_t ttEntriesFor(int megabytes) {
     // 64-bit sizes, so that tables of 2048 MB and more do not overflow the byte count; the
     // configuration reader refuses sizes whose entry count would not fit in 32 bits.
     if (megabytes <= 0) return 0;
-    const std::uint64_t entries = (static_cast<std::uint64_t>(megabytes) << 20) / sizeof(TTEntry);
+    const std::uint64_t entries = (static_cast<std::uint64_t>(megabytes) << 20) / TT_SIZING_BYTES;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(entries, std::numeric_limits<std::uint32_t>::max()));
 }
 
@@ -131,21 +164,17 @@ TranspositionTable& TranspositionTable::operator=(TranspositionTable&& other) no
     return *this;
 }
 
-TTRecord ttRead(const TTEntry& entry) {
-    const std::uint64_t result = entry.result.load(std::memory_order_relaxed);
-    const std::uint64_t depth = entry.depth.load(std::memory_order_relaxed);
-    return {entry.check.load(std::memory_order_relaxed) ^ result ^ depth, static_cast<std::uint8_t>(result >> 56),
-            static_cast<std::int32_t>(result), static_cast<std::int8_t>(depth),
-            static_cast<std::uint32_t>(result >> 32) & 0xFFFFFF};
+TTRecord ttRead(const TranspositionTable& tt, std::uint32_t slot) {
+    const Packed p = load(tt.entries[slot]);
+    const auto tag = static_cast<std::uint32_t>(p.keyWord >> 8) & 0xFFFFFF;
+    const std::uint32_t low = tag == 0 ? 0 : (tag - 1) * tt.count + slot;
+    return {p.keyWord >> 32 << 32 | low, flagOf(p), scoreOf(p), depthOf(p), moveOf(p)};
 }
 
-void ttWrite(TTEntry& entry, const TTRecord& record) {
-    const std::uint64_t result = static_cast<std::uint32_t>(record.score) |
-                                 std::uint64_t{record.move & 0xFFFFFF} << 32 | std::uint64_t{record.flag} << 56;
-    const std::uint64_t depth = static_cast<std::uint8_t>(record.depth);
-    entry.check.store(record.key ^ result ^ depth, std::memory_order_relaxed);
-    entry.result.store(result, std::memory_order_relaxed);
-    entry.depth.store(depth, std::memory_order_relaxed);
+void ttWrite(TranspositionTable& tt, std::uint32_t slot, const TTRecord& record) {
+    const std::uint64_t keyWord =
+        keyBits(record.key, ttPlace(tt, record.key).tag) | static_cast<std::uint8_t>(record.depth);
+    save(tt.entries[slot], {keyWord, packData(record.flag, record.score, record.move)});
 }
 
 namespace {
@@ -210,17 +239,19 @@ void ttClear(TranspositionTable& tt) {
 
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move) {
     move = NO_MOVE;
-    const TTRecord entry = ttRead(slotOf(tt, key));
-    if (entry.key != key) return TT_NO_SCORE;
-    move = entry.move;
-    if (entry.depth < depth) return TT_NO_SCORE;
-    switch (entry.flag) {
+    const TTPlace place = ttPlace(tt, key);
+    const Packed entry = load(tt.entries[place.slot]);
+    if (!holds(entry, key, place.tag)) return TT_NO_SCORE;
+    move = moveOf(entry);
+    if (depthOf(entry) < depth) return TT_NO_SCORE;
+    const int score = scoreOf(entry);
+    switch (flagOf(entry)) {
         case EXACT:
-            return entry.score;
+            return score;
         case LOWER_BOUND:
-            return beta <= entry.score ? beta : TT_NO_SCORE;
+            return beta <= score ? beta : TT_NO_SCORE;
         case UPPER_BOUND:
-            return entry.score <= alpha ? alpha : TT_NO_SCORE;
+            return score <= alpha ? alpha : TT_NO_SCORE;
         default:
             reportTableFault();
             return TT_NO_SCORE;
@@ -229,24 +260,23 @@ int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, 
 
 bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::uint8_t flag, int score, Move move) {
     if (!tt.written.load(std::memory_order_relaxed)) tt.written.store(true, std::memory_order_relaxed);
-    TTEntry& slot = slotOf(tt, key);
-    TTRecord entry = ttRead(slot);
-    if (entry.key == key) {
+    const TTPlace place = ttPlace(tt, key);
+    TTEntry& slot = tt.entries[place.slot];
+    const Packed entry = load(slot);
+    std::uint32_t kept = NO_MOVE;  // another position's move means nothing here
+    if (holds(entry, key, place.tag)) {
         // the stored bound is at least as strong, and deeper or an exact result kept from a bound
-        if (entry.flag <= flag && (entry.depth > depth || (flag != EXACT && entry.flag == EXACT))) return false;
-    } else {
-        entry.move = NO_MOVE;  // the other position's move means nothing here
+        if (flagOf(entry) <= flag && (depthOf(entry) > depth || (flag != EXACT && flagOf(entry) == EXACT)))
+            return false;
+        kept = moveOf(entry);
     }
-    entry.key = key;
-    entry.flag = flag;
-    entry.score = score;
-    entry.depth = depth < 0 ? 0 : depth;  // quiescence results are stored as depth 0
-    if (moveBits(move) != 0) entry.move = moveBits(move);
-    ttWrite(slot, entry);
+    const auto stored = static_cast<std::uint8_t>(depth < 0 ? 0 : depth);  // quiescence results as depth 0
+    save(slot, {keyBits(key, place.tag) | stored, packData(flag, score, moveBits(move) != 0 ? moveBits(move) : kept)});
     return true;
 }
 
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key) {
-    const TTRecord entry = ttRead(slotOf(tt, key));
-    return entry.key == key ? entry.move : NO_MOVE;
+    const TTPlace place = ttPlace(tt, key);
+    const Packed entry = load(tt.entries[place.slot]);
+    return holds(entry, key, place.tag) ? moveOf(entry) : NO_MOVE;
 }

@@ -22,16 +22,21 @@ struct TTRecord {
     std::uint32_t move;   // low 24 bits of the best move
 };
 
-// An entry as three words that searches on several threads read and write without a lock. The
-// first is the key xor the other two, so that an entry read while another thread writes it
-// (words of two different stores) fails the key test and counts as empty; all zeros is the
-// record of key 0 with every field 0, as the zeroed table has always read.
-struct TTEntry {
+// An entry as two words, one cache line, that searches on several threads read and write
+// without a lock. The key is not kept whole: its slot gives the low 32 bits modulo the count, so
+// the high 32 bits and a tag for the quotient give it back (ttPlace). The key word (high 32 bits,
+// tag << 8, depth) is stored xor a mix of the data word, so that an entry read while another
+// thread writes it (words of two different stores) fails the key test and counts as empty; all
+// zeros is the record of key 0 with every field 0, as the zeroed table has always read.
+struct alignas(16) TTEntry {
     std::atomic<std::uint64_t> check;
-    std::atomic<std::uint64_t> result;  // score, move << 32, flag << 56
-    std::atomic<std::uint64_t> depth;
+    std::atomic<std::uint64_t> data;  // score, move << 32, flag << 56
 };
-static_assert(sizeof(TTEntry) == 24);
+static_assert(sizeof(TTEntry) == 16);
+
+// The size of an entry in the sizing rule, which stays that of the first layout of three words:
+// a size in megabytes gives the same count, and so the same slots and the same tree.
+constexpr std::size_t TT_SIZING_BYTES = 24;
 
 // Unmaps a table's entries.
 struct TTRelease {
@@ -54,15 +59,26 @@ struct TranspositionTable {
 };
 
 constexpr std::uint64_t ttReciprocal(std::uint32_t count) { return count == 0 ? 0 : ~std::uint64_t{0} / count + 1; }
-// The slot of a key: the low 32 bits of the key modulo the entry count, found with two
-// multiplications instead of a division.
-inline std::uint32_t ttSlot(const TranspositionTable& tt, std::uint64_t key) {
-    const std::uint64_t fraction = tt.reciprocal * static_cast<std::uint32_t>(key);
-    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * tt.count) >> 64);
+
+// Where a key is kept: its slot, the low 32 bits of the key modulo the entry count, and its tag,
+// the quotient plus 1 (0 only for key 0), which tells it from the other keys of the slot. Both
+// come from two multiplications instead of a division; the tag fits in 24 bits for every count
+// of 257 or more.
+struct TTPlace {
+    std::uint32_t slot;
+    std::uint32_t tag;
+};
+inline TTPlace ttPlace(const TranspositionTable& tt, std::uint64_t key) {
+    const auto product = static_cast<unsigned __int128>(tt.reciprocal) * static_cast<std::uint32_t>(key);
+    const auto quotient = static_cast<std::uint32_t>(product >> 64);
+    const auto fraction = static_cast<std::uint64_t>(product);
+    const auto slot = static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * tt.count) >> 64);
+    return {slot, key == 0 ? 0 : quotient + 1};
 }
+inline std::uint32_t ttSlot(const TranspositionTable& tt, std::uint64_t key) { return ttPlace(tt, key).slot; }
 
 std::uint32_t ttEntriesFor(int megabytes);                  // entries of a table of that size
-void ttAllocate(TranspositionTable& tt, int megabytes);     // that many megabytes, zeroed
+void ttAllocate(TranspositionTable& tt, int megabytes);     // the entries of that size, zeroed
 // ttAllocate that reports a failure instead of ending the process: false, with the table left as
 // it was, when the memory cannot be had. The old entries are held until the new ones exist.
 bool ttTryAllocate(TranspositionTable& tt, int megabytes);
@@ -79,5 +95,7 @@ inline void ttPrefetch(const TranspositionTable& tt, std::uint64_t key) {
     __builtin_prefetch(&tt.entries[ttSlot(tt, key)]);
 }
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key);  // the position's move or 0
-TTRecord ttRead(const TTEntry& entry);                 // the entry's fields, its key recovered
-void ttWrite(TTEntry& entry, const TTRecord& record);  // sets every field of the entry
+// The fields of the entry in that slot, its key recovered.
+TTRecord ttRead(const TranspositionTable& tt, std::uint32_t slot);
+// Sets every field of the entry in that slot; the record's key is one of that slot's, or 0.
+void ttWrite(TranspositionTable& tt, std::uint32_t slot, const TTRecord& record);

@@ -28,7 +28,9 @@ TEST(Memory, TableThatCannotBeAllocatedNamesItsSettingAndEndsWithStatusOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const EngineRun run = runEngineFull("xboard\nquit\n", makeWorkDir(c.config), 204800 * KIB);
+        // Room for the engine with a 16 MB table to start and report (25 MB) with 100 MB to spare,
+        // and 40 MB short of the default transposition table alone (171 MB on whole 2 MB pages).
+        const EngineRun run = runEngineFull("xboard\nquit\n", makeWorkDir(c.config), 131072 * KIB);
         EXPECT_EQ(run.status, 1);
         const std::string report = "Assertion `" + c.assertion + "' failed.\n" + c.error;
         EXPECT_EQ(run.err.rfind("quillmoor: ", 0), 0u) << run.err;
@@ -43,8 +45,10 @@ TEST(Memory, TableThatCannotBeAllocatedNamesItsSettingAndEndsWithStatusOne) {
 TEST(Memory, SearchThreadThatCannotStartIsReportedAndTheEngineGoesOn) {
     if (SANITIZED_ENGINE) GTEST_SKIP() << "address-space limits do not apply to a sanitized engine";
     const std::string noThread = "WARNING: cannot start a search thread. Running without it.";
+    // Room for the engine with its default tables (193 MB) with 4 MB to spare, and 4 MB short of
+    // a search thread's 8 MB stack besides: midway, since the stack is all there is between them.
     const EngineRun run = runEngineFull(
-        "xboard\nprotover 2\nanalyze\nping 1\nexit\nnew\nst 1\nusermove e2e4\nping 2\n", "", 285000 * KIB);
+        "xboard\nprotover 2\nanalyze\nping 1\nexit\nnew\nst 1\nusermove e2e4\nping 2\n", "", 201400 * KIB);
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> judged;
     for (const auto& line : splitLines(run.out))

@@ -60,7 +60,7 @@ TEST_F(Search, StalemateAndQuiescenceWithoutMoves) {
     EXPECT_EQ(alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, -1, 5, true), e);
     Move move;
     EXPECT_EQ(ttProbe(tt, pos.hash, 0, -100, 100, move), e);
-    EXPECT_EQ(ttRead(tt.entries[static_cast<std::uint32_t>(pos.hash) % tt.count]).flag, EXACT);
+    EXPECT_EQ(ttRead(tt, static_cast<std::uint32_t>(pos.hash) % tt.count).flag, EXACT);
 }
 
 TEST_F(Search, RepetitionIsADrawFromPlyThree) {

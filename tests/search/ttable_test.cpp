@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -40,8 +41,8 @@ TEST_F(TTableSize, EntriesFromMegabytes) {
     EXPECT_EQ(ttEntriesFor(0), 0u);
 }
 
-// The slot is the low 32 bits of the key modulo the count, for counts from the smallest to the
-// largest and keys at the edges of the 32-bit range.
+// The slot is the low 32 bits of the key modulo the count, and the tag the quotient, for counts
+// from the smallest to the largest and keys at the edges of the 32-bit range.
 TEST(TTableSlot, IsTheKeyModuloTheCount) {
     const std::uint32_t counts[] = {1,         2,         3,          43690,       11184810,
                                     89478485,  178956970, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
@@ -51,8 +52,14 @@ TEST(TTableSlot, IsTheKeyModuloTheCount) {
         TranspositionTable tt;
         tt.count = count;
         tt.reciprocal = ttReciprocal(count);
-        for (std::uint64_t key : keys)
-            EXPECT_EQ(ttSlot(tt, key), static_cast<std::uint32_t>(key) % count) << count << " " << key;
+        for (std::uint64_t key : keys) {
+            const std::uint32_t low = static_cast<std::uint32_t>(key);
+            EXPECT_EQ(ttSlot(tt, key), low % count) << count << " " << key;
+            // the tag is the quotient plus 1, and 0 for key 0 only
+            if (count > 1) {
+                EXPECT_EQ(ttPlace(tt, key).tag, key == 0 ? 0 : low / count + 1) << count << " " << key;
+            }
+        }
     }
 }
 
@@ -149,7 +156,7 @@ TEST_F(TTableTest, ReplacementFollowsStrengthThenDepth) {
         EXPECT_EQ(ttStore(tt, pos.hash, static_cast<std::int8_t>(c.newDepth), c.newFlag, 22, MOVE_B), c.written)
             << int(c.oldFlag) << "/" << c.oldDepth << " then " << int(c.newFlag) << "/" << c.newDepth;
         EXPECT_EQ(ttBestMove(tt, pos.hash), c.written ? MOVE_B : MOVE_A);
-        EXPECT_EQ(ttRead(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count]).score, c.written ? 22 : 11);
+        EXPECT_EQ(ttRead(tt, ttSlot(tt, KEY)).score, c.written ? 22 : 11);
     }
 }
 
@@ -164,7 +171,7 @@ TEST_F(TTableTest, ClearEmptiesEveryEntry) {
     ttStore(tt, pos.hash, 7, EXACT, 5, MOVE_A);
     ttClear(tt);
     EXPECT_EQ(ttBestMove(tt, pos.hash), NO_MOVE);
-    const TTRecord entry = ttRead(tt.entries[static_cast<std::uint32_t>(KEY) % tt.count]);
+    const TTRecord entry = ttRead(tt, ttSlot(tt, KEY));
     EXPECT_EQ(entry.key, 0u);
     EXPECT_EQ(entry.depth, 0);
     EXPECT_EQ(entry.score, 0);
@@ -172,10 +179,9 @@ TEST_F(TTableTest, ClearEmptiesEveryEntry) {
 
 TEST_F(TTableTest, UnknownBoundTypeIsReportedAndUnused) {
     ttStore(tt, pos.hash, 3, EXACT, 5, MOVE_A);
-    TTEntry& entry = tt.entries[static_cast<std::uint32_t>(KEY) % tt.count];
-    TTRecord damaged = ttRead(entry);
+    TTRecord damaged = ttRead(tt, ttSlot(tt, KEY));
     damaged.flag = 7;
-    ttWrite(entry, damaged);
+    ttWrite(tt, ttSlot(tt, KEY), damaged);
     testing::internal::CaptureStderr();
     Move move = NO_MOVE;
     EXPECT_EQ(probe(3, -100, 100, move), TT_NO_SCORE);
@@ -185,23 +191,98 @@ TEST_F(TTableTest, UnknownBoundTypeIsReportedAndUnused) {
     EXPECT_NE(report.find("false"), std::string::npos) << report;
 }
 
-// An entry whose words come from two different stores (another thread wrote half of it) no
-// longer carries either key: the probe finds nothing and no move.
+// An entry whose two words come from two different stores (another thread wrote half of it)
+// carries neither store's key: the probe finds nothing and no move, whether the stores were of
+// two keys of the slot or of one key with results that differ in a single field.
 TEST_F(TTableTest, EntryWithWordsOfTwoStoresIsNotFound) {
+    struct Store {
+        std::uint64_t key;
+        std::int8_t depth;
+        std::uint8_t flag;
+        int score;
+        Move move;
+    };
     const std::uint64_t other = KEY + (std::uint64_t{1} << 40);  // the same slot
     ASSERT_EQ(ttSlot(tt, other), ttSlot(tt, KEY));
+    const struct {
+        const char* name;
+        Store first, second;
+    } cases[] = {
+        {"another key", {other, 9, EXACT, -300, MOVE_B}, {KEY, 4, LOWER_BOUND, 120, MOVE_A}},
+        {"another quotient", {KEY + tt.count, 4, EXACT, 120, MOVE_B}, {KEY, 4, EXACT, 120, MOVE_A}},
+        {"another bound type", {KEY, 4, LOWER_BOUND, 120, MOVE_A}, {KEY, 4, EXACT, 120, MOVE_A}},
+        {"another score by one", {KEY, 4, EXACT, 120, MOVE_A}, {KEY, 4, EXACT, 121, MOVE_A}},
+        {"another move", {KEY, 4, EXACT, 120, MOVE_A}, {KEY, 4, EXACT, 120, MOVE_B}},
+    };
     TTEntry& slot = tt.entries[ttSlot(tt, KEY)];
-    ttStore(tt, other, 9, EXACT, -300, MOVE_B);
-    const std::uint64_t otherResult = slot.result, otherDepth = slot.depth;
-    for (const bool resultFromOther : {true, false}) {
-        ttStore(tt, KEY, 4, LOWER_BOUND, 120, MOVE_A);
-        (resultFromOther ? slot.result : slot.depth) = resultFromOther ? otherResult : otherDepth;
-        Move move = MOVE_B;
-        EXPECT_EQ(probe(0, -1000, 1000, move), TT_NO_SCORE);
-        EXPECT_EQ(move, NO_MOVE);
-        EXPECT_EQ(ttBestMove(tt, KEY), NO_MOVE);
-        EXPECT_EQ(ttBestMove(tt, other), NO_MOVE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ttClear(tt);
+        std::uint64_t words[2][2];
+        for (int s = 0; s < 2; ++s) {
+            const Store& store = s == 0 ? c.first : c.second;
+            ASSERT_TRUE(ttStore(tt, store.key, store.depth, store.flag, store.score, store.move));
+            words[s][0] = slot.check;
+            words[s][1] = slot.data;
+        }
+        for (int checkFrom = 0; checkFrom < 2; ++checkFrom) {
+            slot.check = words[checkFrom][0];
+            slot.data = words[1 - checkFrom][1];
+            for (const std::uint64_t key : {c.first.key, c.second.key}) {
+                Move move = MOVE_B;
+                EXPECT_EQ(ttProbe(tt, key, 0, -1000, 1000, move), TT_NO_SCORE) << checkFrom << " " << key;
+                EXPECT_EQ(move, NO_MOVE);
+                EXPECT_EQ(ttBestMove(tt, key), NO_MOVE);
+            }
+        }
+    }
+}
+
+// Every record comes back field for field from its two words, for keys at the edges of the slots
+// and quotients, in the smallest table and the default one, and is not taken for another key of
+// its slot; the record of key 0 with every field 0 is the zeroed entry.
+TEST(TTablePacking, RecordsComeBackWholeFromTheirSlot) {
+    const TTRecord records[] = {
+        {0, EXACT, 0, 0, 0},
+        {0, LOWER_BOUND, std::numeric_limits<std::int32_t>::max(), 127, 0xFFFFFF},
+        {0, UPPER_BOUND, std::numeric_limits<std::int32_t>::min(), 1, MOVE_A},
+        {0, EXACT, -(MATE - 3), 127, MOVE_B},
+        {0, 0xFF, -1, 0, 1},  // a bound type the table never writes is still kept as written
+    };
+    for (const int megabytes : {1, 256}) {
+        TranspositionTable tt;
+        ttAllocate(tt, megabytes);
+        const std::uint64_t n = tt.count;
+        const std::uint64_t keys[] = {
+            0, 1, n - 1, n, KEY, 0xFFFFFFFFull, 0xFFFFFFFFull / n * n,  // the largest quotient
+            0xFFFFFFFF00000000ull, ~std::uint64_t{0}, std::uint64_t{1} << 32,
+        };
+        for (const std::uint64_t key : keys) {
+            const std::uint32_t slot = ttSlot(tt, key);
+            const std::uint64_t low = static_cast<std::uint32_t>(key);
+            const std::uint64_t sameSlot[] = {key ^ std::uint64_t{1} << 32, low >= n ? key - n : key + n};
+            for (TTRecord record : records) {
+                record.key = key;
+                SCOPED_TRACE(testing::Message() << megabytes << " MB, key " << key << ", score " << record.score);
+                ttWrite(tt, slot, record);
+                const TTRecord read = ttRead(tt, slot);
+                EXPECT_EQ(read.key, record.key);
+                EXPECT_EQ(read.flag, record.flag);
+                EXPECT_EQ(read.score, record.score);
+                EXPECT_EQ(read.depth, record.depth);
+                EXPECT_EQ(read.move, record.move);
+                EXPECT_EQ(ttBestMove(tt, key), record.move);
+                for (const std::uint64_t otherKey : sameSlot) {
+                    ASSERT_EQ(ttSlot(tt, otherKey), slot);
+                    Move move = MOVE_A;
+                    EXPECT_EQ(ttProbe(tt, otherKey, 0, -1000, 1000, move), TT_NO_SCORE) << otherKey;
+                    EXPECT_EQ(move, NO_MOVE);
+                }
+            }
+            ttWrite(tt, slot, TTRecord{});
+            EXPECT_EQ(tt.entries[slot].check, 0u);
+            EXPECT_EQ(tt.entries[slot].data, 0u);
+        }
     }
 }
 
