@@ -53,7 +53,7 @@ struct Setting {
 };
 
 // Largest sizes whose entry counts still fit the tables' 32-bit counters.
-constexpr int MAX_HASH_SIZE = 98303;       // megabytes of 24-byte transposition entries
+constexpr int MAX_HASH_SIZE = 98303;       // megabytes, counted in entries of 24 bytes
 constexpr int MAX_PAWN_HASH_SIZE = 65535;  // megabytes of 65536 pawn entries each
 constexpr unsigned PAWN_ENTRIES_PER_MEGABYTE = 65536;
 constexpr int MAX_THREADS = 256;
