@@ -63,7 +63,9 @@ done
 
 on=$(median "${old_nps[@]}") nn=$(median "${new_nps[@]}")
 op=$(median "${old_perft[@]}") np=$(median "${new_perft[@]}")
-echo "old $1 ($old), new $2 ($new), $runs runs each, alternating"
+# a build whose scripts/build could not record its profile is plain: say so beside the figures
+profile_of() { sed -n 's/^QUILLMOOR_PROFILE:STRING=\(.*\)/\1/p' "$(dirname "$1")/CMakeCache.txt" | grep -q use && echo "with profile" || echo "plain"; }
+echo "old $1 ($old, $(profile_of "$old")), new $2 ($new, $(profile_of "$new")), $runs runs each, alternating"
 # awk, not bc: the engine prints rates as 2.8e+06
 awk -v o="$on" -v n="$nn" 'BEGIN { printf "bench nodes per second, medians: old %.4g new %.4g, ratio new/old %.3f\n", o, n, n / o }'
 awk -v o="$op" -v n="$np" 'BEGIN { printf "perft 6 seconds, medians: old %.4f new %.4f, speed ratio old/new %.3f\n", o, n, o / n }'
