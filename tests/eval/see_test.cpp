@@ -77,7 +77,10 @@ int playedExchange(Position& pos, Square s) {
 TEST_F(StaticExchange, SameAsPlayingTheCapturesOnTheBoard) {
     std::vector<const char*> fens(std::begin(benchPositions), std::end(benchPositions));
     for (const char* fen : {"4k3/8/8/3pKr2/8/8/8/8 w - - 0 1", "3qk3/8/8/3p4/4K3/8/8/8 w - - 0 1",
-                            "1r2k3/P7/8/8/8/8/8/1R2K3 w - - 0 1", "3rk3/3q4/3b4/3p4/4P3/2NB4/3R4/3QK3 w - - 0 1"})
+                            "1r2k3/P7/8/8/8/8/8/1R2K3 w - - 0 1", "3rk3/3q4/3b4/3p4/4P3/2NB4/3R4/3QK3 w - - 0 1",
+                            // lines behind pawns, along ranks and diagonals, opening one after another
+                            "4k3/6b1/2q5/3p4/4P3/5B2/6Q1/4K3 w - - 0 1", "3k4/8/8/r1qp1RRQ/8/8/8/4K3 b - - 0 1",
+                            "q3k3/1b6/2n5/3P4/4Q3/1N3B2/6K1/3R4 b - - 0 1"})
         fens.push_back(fen);
     int compared = 0;
     for (const char* fen : fens) {
