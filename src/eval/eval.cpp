@@ -126,7 +126,9 @@ static_assert(kindValue[BISHOP] == kindValue[KNIGHT]);
 
 static Bitboard leftFile[64];
 static Bitboard rightFile[64];
-static int closeness[64][64];
+// 14 less the files and ranks between two squares, 0 to 14: bytes, so that the table stays small
+// and halving it needs no sign.
+static std::uint8_t closeness[64][64];
 static Bitboard outpostMask[2][64];  // [colour][square]
 
 void initEval() {
@@ -135,7 +137,8 @@ void initEval() {
         leftFile[s] = fileOf(s) > 0 ? fileSet[s - 1] : 0;
         rightFile[s] = fileOf(s) < 7 ? fileSet[s + 1] : 0;
         for (Square o = 0; o < 64; ++o)
-            closeness[s][o] = 14 - std::abs(fileOf(s) - fileOf(o)) - std::abs(rankOf(s) - rankOf(o));
+            closeness[s][o] =
+                std::uint8_t(14 - std::abs(fileOf(s) - fileOf(o)) - std::abs(rankOf(s) - rankOf(o)));
         // outpost squares lie on files b to g, so both neighbours stay on the rank
         outpostMask[WHITE][s] = knightOutpostTable[0][s] ? squareBit(s - 1) | squareBit(s + 1) | squareBit(s + 8) : 0;
         outpostMask[BLACK][s] =
@@ -143,10 +146,16 @@ void initEval() {
     }
 }
 
+// The phase by the count of pieces other than pawns and kings: read, not compared twice.
+static constexpr auto phaseByCount = [] {
+    std::array<std::uint8_t, 65> phase{};
+    for (int n = 0; n <= 64; ++n) phase[n] = n >= 12 ? 0 : n >= 5 ? 1 : 2;
+    return phase;
+}();
+
 int gamePhase(const Position& pos) {
-    const int n = popCount(pos.board_desc[All_idx] &
-                           ~(pos.board_desc[WP] | pos.board_desc[BP] | pos.board_desc[WK] | pos.board_desc[BK]));
-    return n >= 12 ? 0 : n >= 5 ? 1 : 2;
+    return phaseByCount[popCount(pos.board_desc[All_idx] &
+                                 ~(pos.board_desc[WP] | pos.board_desc[BP] | pos.board_desc[WK] | pos.board_desc[BK]))];
 }
 
 static constexpr Bitboard NOT_FILE_A = ~0x0101010101010101ULL;
