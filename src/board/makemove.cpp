@@ -107,6 +107,8 @@ std::uint64_t keyAfter(const Position& pos, Move m) {
     default:
         break;
     }
+    // without rights (most positions of a game) no move changes them
+    if (pos.castle_flags == 0) return key;
     return key ^ castleKeys[pos.castle_flags] ^ castleKeys[rightsAfter(pos, piece, from, to)];
 }
 
@@ -209,7 +211,7 @@ void makeMove(Position& pos, Move m, std::uint64_t key) {
     ++pos.num_halfmoves;
     if ((kind & CAPTURE_FLAG) || piece == WP || piece == BP) pos.num_halfmoves = 0;
 
-    pos.castle_flags = rightsAfter(pos, piece, from, to);
+    if (pos.castle_flags != 0) pos.castle_flags = rightsAfter(pos, piece, from, to);
     pos.moving_side ^= 1;
 }
 
