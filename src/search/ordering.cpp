@@ -15,10 +15,14 @@ constexpr int QUIET_KEY = 100;
 constexpr int captureRank[6] = {5, 4, 2, 2, 3, 1};
 
 
-int quietKey(Move m, const KillerPair& killers) {
-    const std::uint32_t from = moveFrom(m), to = moveTo(m);
-    if (from == killers.from1 && to == killers.to1) return KILLER1_KEY;
-    if (from == killers.from2 && to == killers.to2) return KILLER2_KEY;
+// A killer's squares as the low twelve bits of a move hold them; a killer of squares outside the
+// board (none is stored) gives a value no move's squares equal.
+std::uint32_t squaresOf(std::uint32_t from, std::uint32_t to) { return from < 64 && to < 64 ? from | to << 6 : ~0u; }
+
+int quietKey(Move m, std::uint32_t killer1, std::uint32_t killer2) {
+    const std::uint32_t squares = m & 0xFFF;
+    if (squares == killer1) return KILLER1_KEY;
+    if (squares == killer2) return KILLER2_KEY;
     return QUIET_KEY;
 }
 
@@ -58,6 +62,7 @@ void storeKiller(KillerTable& killers, int ply, Move m) {
 void scoreMoves(Position& pos, const KillerTable& killerTable, MoveList& list, bool quiescence, int ply,
                 Move hashMove) {
     const KillerPair& killers = killerTable[ply];
+    const std::uint32_t killer1 = squaresOf(killers.from1, killers.to1), killer2 = squaresOf(killers.from2, killers.to2);
     for (std::uint32_t i = 0; i < list.count; ++i) {
         const Move m = moveBits(list.moves[i]);
         int key;
@@ -66,7 +71,7 @@ void scoreMoves(Position& pos, const KillerTable& killerTable, MoveList& list, b
         else if (isPromotion(m))
             key = PROMOTION_KEY;
         else if (!isCapture(m))
-            key = quietKey(m, killers);
+            key = quietKey(m, killer1, killer2);
         else if (!quiescence)
             key = mainCaptureKey(pos, m);
         else
