@@ -138,6 +138,38 @@ TEST_F(AttacksTest, SliderLookupsMatchTheRayWalk) {
     }
 }
 
+// Random boards of every piece kind, each square against both colours: the attack test equals
+// the union of the attackers' own reaches, walked square by square.
+TEST_F(AttacksTest, AttackTestMatchesTheAttackersReaches) {
+    std::mt19937_64 random(77);
+    for (int round = 0; round < 300; ++round) {
+        const Bitboard occupied = round % 3 == 0 ? random() : random() & random();
+        setOccupancy(pos, occupied);
+        for (Bitboard b = occupied; b; b &= b - 1) pos.board_desc[random() % 12] |= Bitboard{1} << __builtin_ctzll(b);
+        for (int colour : {WHITE, BLACK}) {
+            const int base = colour == WHITE ? WK : BK;
+            Bitboard reached = 0;
+            for (int kind = KING; kind <= PAWN; ++kind) {
+                for (Bitboard b = pos.board_desc[base + kind]; b; b &= b - 1) {
+                    const Square from = __builtin_ctzll(b);
+                    switch (kind) {
+                        case KING: reached |= kingAttacks[from]; break;
+                        case KNIGHT: reached |= knightAttacks[from]; break;
+                        case PAWN: reached |= pawnAttacks[colour][from]; break;
+                        case ROOK: reached |= rayWalk(from, occupied, rookDirections); break;
+                        case BISHOP: reached |= rayWalk(from, occupied, bishopDirections); break;
+                        default:
+                            reached |= rayWalk(from, occupied, rookDirections) | rayWalk(from, occupied, bishopDirections);
+                    }
+                }
+            }
+            for (Square s = 0; s < 64; ++s)
+                ASSERT_EQ(attackedBy(pos.board_desc, s, colour, colour ^ 1), ((reached >> s) & 1) != 0)
+                    << "square " << s << " colour " << colour << " round " << round;
+        }
+    }
+}
+
 TEST_F(AttacksTest, BitScan) {
     EXPECT_EQ(bitScan(0), 0);
     EXPECT_EQ(bitScan(squareBit(37) | squareBit(50)), 37);
