@@ -6,13 +6,15 @@
 
 namespace {
 
-// The side's cheapest capture on s on these layers.
-Move cheapestCapture(const Layers& layers, int side, Square s) {
-    const int own = side == WHITE ? 0 : 6;
+// The side's cheapest capture on s on these layers; the side is a constant, so that each
+// piece code and move field is one.
+template <int Side>
+Move cheapestCapture(const Layers& layers, Square s) {
+    constexpr int own = Side == WHITE ? 0 : 6;
     const auto capture = [s](Bitboard attackers, int piece) {
         return makeMoveValue(bitScan(attackers), s, piece, CAPTURE);
     };
-    if (const Bitboard b = layers[WP + own] & pawnAttacks[side ^ 1][s]) {
+    if (const Bitboard b = layers[WP + own] & pawnAttacks[Side ^ 1][s]) {
         const bool lastRank = rankOf(s) == 0 || rankOf(s) == 7;
         return lastRank ? makeMoveValue(bitScan(b), s, WP + own, CAPTURE_PROMOTION, QUEEN) : capture(b, WP + own);
     }
@@ -24,14 +26,11 @@ Move cheapestCapture(const Layers& layers, int side, Square s) {
     const Bitboard straight = (rookRays[s] & (layers[WR + own] | queens)) ? rookAttacks(layers, s) : 0;
     if (const Bitboard b = layers[WR + own] & straight) return capture(b, WR + own);
     if (const Bitboard b = queens & (diagonal | straight)) return capture(b, WQ + own);
-    if (const Bitboard b = layers[WK + own] & kingAttacks[s]; b && !attackedBy(layers, s, side ^ 1, side))
+    if (const Bitboard b = layers[WK + own] & kingAttacks[s]; b && !attackedBy(layers, s, Side ^ 1, Side))
         return capture(b, WK + own);
     return NO_MOVE;
 }
 
-// The exchange on s, played on a copy of the layers: each capture only takes its piece off its
-// square, since s stays occupied and what stands on s never attacks s, which is all the next
-// attacker search reads. victim is the piece on s.
 // The capturing piece of side leaves its square.
 void takeOff(Layers& layers, int side, int piece, Square from) {
     layers[piece] ^= squareBit(from);
@@ -42,19 +41,29 @@ void takeOff(Layers& layers, int side, int piece, Square from) {
     layers[All45L_idx] ^= bit45L[from];
 }
 
-int exchangeOn(Layers& layers, int side, Square s, int victim) {
-    const Move m = cheapestCapture(layers, side, s);
+// The exchange on s, played on a copy of the layers: each capture only takes its piece off its
+// square, since s stays occupied and what stands on s never attacks s, which is all the next
+// attacker search reads. victim is the piece on s; Side captures first.
+template <int Side>
+int exchangeOn(Layers& layers, Square s, int victim) {
+    const Move m = cheapestCapture<Side>(layers, s);
     if (m == NO_MOVE) return 0;
     const int piece = movePiece(m);
-    takeOff(layers, side, piece, moveFrom(m));
-    const int arriving = isPromotion(m) ? WQ + (side == WHITE ? 0 : 6) : piece;
-    const int reply = exchangeOn(layers, side ^ 1, s, arriving);
+    takeOff(layers, Side, piece, moveFrom(m));
+    const int arriving = isPromotion(m) ? WQ + (Side == WHITE ? 0 : 6) : piece;
+    const int reply = exchangeOn<Side ^ 1>(layers, s, arriving);
     return reply > 0 ? 0 : SeeValue[victim] - reply;
+}
+
+int exchangeOn(Layers& layers, int side, Square s, int victim) {
+    return side == WHITE ? exchangeOn<WHITE>(layers, s, victim) : exchangeOn<BLACK>(layers, s, victim);
 }
 
 }  // namespace
 
-Move leastValuableAttacker(const Position& pos, Square s) { return cheapestCapture(pos.board_desc, pos.moving_side, s); }
+Move leastValuableAttacker(const Position& pos, Square s) {
+    return pos.moving_side == WHITE ? cheapestCapture<WHITE>(pos.board_desc, s) : cheapestCapture<BLACK>(pos.board_desc, s);
+}
 
 // The same value as playing each capture with makeMove and taking it back, without the copies
 // of the whole position those cost.
