@@ -63,8 +63,13 @@ struct ListSink {
     Bitboard countedWhole(Bitboard) const { return 0; }  // a list counts nothing whole
     void addCount(std::uint64_t) {}
     void add(Move m) { list.add(m); }
+    // the count kept in a register while the moves are written, as add would leave it
     void addTargets(Square from, int piece, int kind, Bitboard targets) {
-        for (; targets; targets &= targets - 1) list.add(makeMoveValue(from, __builtin_ctzll(targets), piece, kind));
+        const Move fromPieceKind = makeMoveValue(from, 0, piece, kind);
+        std::uint32_t count = list.count;
+        for (; targets; targets &= targets - 1)
+            if (count < MAX_MOVES) list.moves[count++] = fromPieceKind | Move(__builtin_ctzll(targets)) << 6;
+        list.count = count;
     }
 };
 
