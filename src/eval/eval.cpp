@@ -146,18 +146,6 @@ void initEval() {
     }
 }
 
-// The phase by the count of pieces other than pawns and kings: read, not compared twice.
-static constexpr auto phaseByCount = [] {
-    std::array<std::uint8_t, 65> phase{};
-    for (int n = 0; n <= 64; ++n) phase[n] = n >= 12 ? 0 : n >= 5 ? 1 : 2;
-    return phase;
-}();
-
-int gamePhase(const Position& pos) {
-    return phaseByCount[popCount(pos.board_desc[All_idx] &
-                                 ~(pos.board_desc[WP] | pos.board_desc[BP] | pos.board_desc[WK] | pos.board_desc[BK]))];
-}
-
 static constexpr Bitboard NOT_FILE_A = ~0x0101010101010101ULL;
 static constexpr Bitboard NOT_FILE_H = ~0x8080808080808080ULL;
 
