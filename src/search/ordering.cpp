@@ -1,5 +1,7 @@
 #include "search/ordering.h"
 
+#include <array>
+
 #include "board/position.h"
 #include "eval/see.h"
 
@@ -13,7 +15,12 @@ constexpr int QUIET_KEY = 100;
 
 // Victim and attacker rank of the main search's captures, by piece kind (K Q B N R P).
 constexpr int captureRank[6] = {5, 4, 2, 2, 3, 1};
-
+// The same by mailbox code (EMPTY included), so that no kind is worked out for each capture.
+constexpr auto captureRankOfPiece = [] {
+    std::array<int, EMPTY + 1> rank{};
+    for (int piece = 0; piece <= EMPTY; ++piece) rank[piece] = captureRank[kindOf(piece)];
+    return rank;
+}();
 
 // A killer's squares as the low twelve bits of a move hold them; a killer of squares outside the
 // board (none is stored) gives a value no move's squares equal.
@@ -27,7 +34,7 @@ int quietKey(Move m, std::uint32_t killer1, std::uint32_t killer2) {
 }
 
 int mainCaptureKey(const Position& pos, Move m) {
-    return 206 + 6 * captureRank[kindOf(victimOf(pos, m))] - captureRank[kindOf(pos.mb[moveFrom(m)])];
+    return 206 + 6 * captureRankOfPiece[victimOf(pos, m)] - captureRankOfPiece[pos.mb[moveFrom(m)]];
 }
 
 // Material won or lost after the opponent's best recapture sequence, in pawn units.

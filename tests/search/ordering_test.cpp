@@ -40,14 +40,21 @@ const std::string EXCHANGES = "4k3/r7/4p3/3p4/8/8/8/Q2RK3 w - - 0 1";
 
 class Ordering : public EngineRecords {};
 
+// The same captures by White and, on the board turned round, by Black.
 TEST_F(Ordering, MainSearchCapturesByVictimAndAttacker) {
-    const auto keys = keysOf(engine, CAPTURES_FEN, false);
-    EXPECT_EQ(keys.at("d4e5"), 229);  // pawn takes queen
-    EXPECT_EQ(keys.at("e1e2"), 207);  // king takes pawn
-    EXPECT_EQ(keys.at("b1a3"), 216);  // knight takes bishop
-    EXPECT_EQ(keys.at("g2h3"), 216);  // bishop takes knight
-    EXPECT_EQ(keys.at("d4d5"), 100);
-    EXPECT_EQ(keys.at("b1c3"), 100);
+    const struct {
+        std::string fen;
+        std::map<std::string, int> expected;
+    } cases[] = {
+        // pawn takes queen, king takes pawn, knight takes bishop, bishop takes knight, two quiet moves
+        {CAPTURES_FEN, {{"d4e5", 229}, {"e1e2", 207}, {"b1a3", 216}, {"g2h3", 216}, {"d4d5", 100}, {"b1c3", 100}}},
+        {"1n2k3/4P1b1/B6N/3p4/4Q3/8/8/7K b - - 0 1",
+         {{"d5e4", 229}, {"e8e7", 207}, {"b8a6", 216}, {"g7h6", 216}, {"d5d4", 100}, {"b8c6", 100}}},
+    };
+    for (const auto& c : cases) {
+        const auto keys = keysOf(engine, c.fen, false);
+        for (const auto& [move, key] : c.expected) EXPECT_EQ(keys.at(move), key) << c.fen << " " << move;
+    }
 }
 
 TEST_F(Ordering, HashMoveAndPromotionsComeFirst) {
