@@ -35,13 +35,10 @@ constexpr std::uint32_t PICKED_ONE_BY_ONE = 4;
 // reads.
 inline Move pickBest(MoveList& list, std::uint32_t i) {
     if (i < PICKED_ONE_BY_ONE) {
-        // the greatest value first, in a loop without branches (several moves at a time), then
-        // its first place
-        Move best = list.moves[i];
-        for (std::uint32_t j = i + 1; j < list.count; ++j) best = std::max(best, list.moves[j]);
-        std::uint32_t at = i;
-        while (list.moves[at] != best) ++at;
-        std::swap(list.moves[i], list.moves[at]);
+        std::uint32_t best = i;
+        for (std::uint32_t j = i + 1; j < list.count; ++j)
+            if (list.moves[j] > list.moves[best]) best = j;
+        std::swap(list.moves[i], list.moves[best]);
     } else if (i == PICKED_ONE_BY_ONE) {
         std::sort(list.moves + i, list.moves + list.count, std::greater<Move>());
     }
