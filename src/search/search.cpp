@@ -22,7 +22,7 @@ constexpr int RAZOR_MARGIN = 300;
 constexpr int NODE_DELTA_MARGIN = 975;
 constexpr int CAPTURE_DELTA_MARGIN = 200;
 constexpr int ENDGAME = 2;
-constexpr int DEFER_DEPTH = 3;  // the least depth at which threads keep out of each other's nodes
+constexpr int DEFER_DEPTH = 2;  // the least depth at which threads keep out of each other's nodes
 
 // Value of the captured piece, for the quiescence delta test.
 inline int capturedValue(const Position& pos, Move m) { return kindValue[kindOf(victimOf(pos, m))]; }
@@ -206,8 +206,11 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         if (start < list.count) fetchChild(list.moves[start]);
 
         // 15. the move loop; with other threads searching, a child one of them works on waits
-        // until the other moves are searched
+        // until the other moves are searched. The first move searched here is never deferred,
+        // so that each node has one child under way: the hash move where it was legal, else
+        // the loop's first move.
         const bool deferring = ctx.busyNodes != nullptr && depth > DEFER_DEPTH;
+        const std::uint32_t firstDeferred = legalCount > 0 ? start : start + 1;
         std::uint16_t deferred[MAX_MOVES];
         std::uint32_t deferredCount = 0;
         for (std::uint32_t k = start; k < list.count + deferredCount; ++k) {
@@ -216,7 +219,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
             // the key fetchChild computed for the move; a deferred move's is computed again
             const std::uint64_t key = k < list.count ? nextKey : keyAfter(pos, m);
             if (k + 1 < list.count) fetchChild(pickBest(list, k + 1));
-            if (deferring && k > start && k < list.count && isBusy(*ctx.busyNodes, key)) {
+            if (deferring && k >= firstDeferred && k < list.count && isBusy(*ctx.busyNodes, key)) {
                 deferred[deferredCount++] = static_cast<std::uint16_t>(i);
                 continue;
             }
