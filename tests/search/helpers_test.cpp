@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -77,6 +78,43 @@ TEST_F(Helpers, BackOnOneThreadTheSearchIsExactlyTheSingleOne) {
     EXPECT_EQ(alone.nodeCount, nodes);
     EXPECT_EQ(single.bestMove, again.bestMove);
     EXPECT_EQ(single.lastScore, again.lastScore);
+}
+
+// A child another thread works on is searched after its brothers, never left out: with every
+// child of the root marked busy, a lone search with the busy table still finds the mate that
+// shows only from the depths that defer, and plays its first move.
+TEST_F(Helpers, ChildrenOtherThreadsWorkOnAreSearchedLastNotLeftOut) {
+    struct Mate {
+        const char* fen;
+        int mateIn;
+        const char* move;
+    };
+    const Mate mates[] = {
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2, nullptr},  // rook and king, either king move
+        {"6k1/5ppp/8/8/8/8/1Q3PPP/3R2K1 w - - 0 1", 1, "d1d8"},
+    };
+    for (const Mate& c : mates) {
+        TranspositionTable aloneTable;
+        ttAllocate(aloneTable, 1);
+        SearchContext alone(aloneTable);
+        allocatePawnHash(alone.pawns, 65536);
+        Position alonePos;
+        ASSERT_TRUE(setBoardFromFEN(alonePos, c.fen));
+        const auto busy = std::make_unique<BusyNodes>();
+        MoveList moves;
+        legalMoves(alonePos, moves);
+        for (std::uint32_t i = 0; i < moves.count; ++i) {
+            const std::uint64_t key = keyAfter(alonePos, moves.moves[i]);
+            busy->keys[key & (BusyNodes::SIZE - 1)] = key;
+        }
+        alone.busyNodes = busy.get();
+        const DeepeningResult result = deepen(alone, alonePos, Deepening{true, 1, 2 * c.mateIn + 3}, 0.0);
+        EXPECT_EQ(mateInMoves(result.lastScore), c.mateIn) << c.fen;
+        ASSERT_NE(findLegalMove(alonePos, result.bestMove), NO_MOVE) << c.fen;
+        if (c.move != nullptr) {
+            EXPECT_EQ(moveToString(result.bestMove), c.move) << c.fen;
+        }
+    }
 }
 
 // An analysis on eight threads stops as soon as it is asked to, every helper joined.
