@@ -2,8 +2,9 @@
 # Usage: bench/threads_speedup.sh [depth] [positions] [threads...]
 # Builds the Release benchmark programs in build/ and prints, for each thread count, the time to
 # complete the depth (default 10) over the benchmark positions (default all 100) from empty
-# tables, the speed-up and the node rate against one thread, then the longest stop of an
-# analysis on the most threads. Run it on an otherwise idle machine: every thread wants a core.
+# tables, the speed-up, the node rate and the nodes searched against one thread, then the longest
+# stop of an analysis on the most threads. Run it on an otherwise idle machine: every thread wants
+# a core; the nodes against one thread (the work the threads repeat) depend least on how idle it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
