@@ -22,7 +22,7 @@ constexpr int RAZOR_MARGIN = 300;
 constexpr int NODE_DELTA_MARGIN = 975;
 constexpr int CAPTURE_DELTA_MARGIN = 200;
 constexpr int ENDGAME = 2;
-constexpr int DEFER_DEPTH = 2;  // the least depth at which threads keep out of each other's nodes
+constexpr int DEFER_DEPTH = 3;  // the least depth at which threads keep out of each other's nodes
 
 // Value of the captured piece, for the quiescence delta test.
 inline int capturedValue(const Position& pos, Move m) { return kindValue[kindOf(victimOf(pos, m))]; }

@@ -91,6 +91,7 @@ TEST_F(Helpers, ChildrenOtherThreadsWorkOnAreSearchedLastNotLeftOut) {
     };
     const Mate mates[] = {
         {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2, nullptr},  // rook and king, either king move
+        {"k7/8/8/3K4/8/8/8/7R w - - 0 1", 4, nullptr},  // found only by depths that defer
         {"6k1/5ppp/8/8/8/8/1Q3PPP/3R2K1 w - - 0 1", 1, "d1d8"},
     };
     for (const Mate& c : mates) {
