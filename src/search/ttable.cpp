@@ -31,6 +31,9 @@ constexpr std::uint64_t DEPTH_BITS = 0xFF;
 constexpr std::uint64_t keyBits(std::uint64_t key, std::uint32_t tag) {
     return key >> 32 << 32 | std::uint64_t{tag} << 8;
 }
+constexpr std::uint64_t packKey(std::uint64_t key, std::uint32_t tag, std::int8_t depth) {
+    return keyBits(key, tag) | static_cast<std::uint8_t>(depth);
+}
 constexpr std::uint64_t packData(std::uint8_t flag, std::int32_t score, std::uint32_t move) {
     return static_cast<std::uint32_t>(score) | std::uint64_t{move & 0xFFFFFF} << 32 | std::uint64_t{flag} << 56;
 }
@@ -172,8 +175,7 @@ TTRecord ttRead(const TranspositionTable& tt, std::uint32_t slot) {
 }
 
 void ttWrite(TranspositionTable& tt, std::uint32_t slot, const TTRecord& record) {
-    const std::uint64_t keyWord =
-        keyBits(record.key, ttPlace(tt, record.key).tag) | static_cast<std::uint8_t>(record.depth);
+    const std::uint64_t keyWord = packKey(record.key, ttPlace(tt, record.key).tag, record.depth);
     save(tt.entries[slot], {keyWord, packData(record.flag, record.score, record.move)});
 }
 
@@ -270,8 +272,8 @@ bool ttStore(TranspositionTable& tt, std::uint64_t key, std::int8_t depth, std::
             return false;
         kept = moveOf(entry);
     }
-    const auto stored = static_cast<std::uint8_t>(depth < 0 ? 0 : depth);  // quiescence results as depth 0
-    save(slot, {keyBits(key, place.tag) | stored, packData(flag, score, moveBits(move) != 0 ? moveBits(move) : kept)});
+    const std::int8_t stored = depth < 0 ? 0 : depth;  // quiescence results as depth 0
+    save(slot, {packKey(key, place.tag, stored), packData(flag, score, moveBits(move) != 0 ? moveBits(move) : kept)});
     return true;
 }
 
