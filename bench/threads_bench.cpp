@@ -82,15 +82,15 @@ int main(int argc, char** argv) {
     Engine engine{Settings{}};
     engineInit(engine);
     // the nodes against one thread's show the work the threads repeat, apart from how busy the machine is
-    std::printf("depth %d, %d positions\nthreads  seconds  speed-up  nodes/s  node-rate scaling  main-thread nodes  "
-                "nodes against one thread\n",
+    std::printf("depth %d, %d positions\nthreads  seconds  a position  speed-up  nodes/s  node-rate scaling  "
+                "main-thread nodes  nodes against one thread\n",
                 depth, positions);
     Run single;
     for (int threads : counts) {
         const Run run = searchAll(engine, threads, depth, positions);
         if (single.seconds == 0) single = run;
-        std::printf("%7d  %7.2f  %8.2f  %7.0f  %17.2f  %17.0f  %24.2f\n", threads, run.seconds,
-                    single.seconds / run.seconds, run.nodes / run.seconds,
+        std::printf("%7d  %7.2f  %10.3f  %8.2f  %7.0f  %17.2f  %17.0f  %24.2f\n", threads, run.seconds,
+                    run.seconds / positions, single.seconds / run.seconds, run.nodes / run.seconds,
                     (run.nodes / run.seconds) / (single.nodes / single.seconds), run.mainNodes, run.nodes / single.nodes);
         std::fflush(stdout);
     }
