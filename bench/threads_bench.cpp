@@ -1,11 +1,13 @@
 // Time to a fixed depth and node rate on several threads: each benchmark position searched from
-// empty tables to the given depth by the background deepening, once per thread count; then how
-// long a stop takes to end and join every thread of a running analysis.
+// empty tables to the given depth by the background deepening, once per thread count, the counts
+// one after the other on each position; then how long a stop takes to end and join every thread
+// of a running analysis.
 //   threads_bench [depth] [positions] [threads...]   (defaults 10, 100, 1 2 4 8)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -36,25 +38,20 @@ void clearTables(Engine& engine) {
     }
 }
 
-Run searchAll(Engine& engine, int threads, int depth, int positions) {
-    engine.helpers.threads = threads;
-    Run run;
-    for (int i = 0; i < positions; ++i) {
-        clearTables(engine);
-        setBoardFromFEN(engine.pos, benchPositions[i]);
-        engine.search.stopSearch = false;
-        const double start = nowSeconds();
-        deepen(engine.search, engine.pos, Deepening{true, 1, depth}, start);
-        run.seconds += nowSeconds() - start;
-        run.nodes += static_cast<double>(searchedNodes(engine.search));
-        run.mainNodes += static_cast<double>(engine.search.nodeCount);
-    }
-    return run;
+// One position searched on the engine's threads; its time and nodes are added to the run.
+void searchPosition(Engine& engine, int depth, const char* fen, Run& run) {
+    clearTables(engine);
+    setBoardFromFEN(engine.pos, fen);
+    engine.search.stopSearch = false;
+    const double start = nowSeconds();
+    deepen(engine.search, engine.pos, Deepening{true, 1, depth}, start);
+    run.seconds += nowSeconds() - start;
+    run.nodes += static_cast<double>(searchedNodes(engine.search));
+    run.mainNodes += static_cast<double>(engine.search.nodeCount);
 }
 
-// The longest of a few stops of an analysis on that many threads, in milliseconds.
-double longestStop(Engine& engine, int threads) {
-    engine.helpers.threads = threads;
+// The longest of a few stops of an analysis on the engine's threads, in milliseconds.
+double longestStop(Engine& engine) {
     double longest = 0;
     for (int i = 0; i < 10; ++i) {
         setBoardFromFEN(engine.pos, benchPositions[i]);
@@ -79,23 +76,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: threads_bench [depth] [positions 1-%d] [threads...]\n", BENCH_POSITION_COUNT);
         return 2;
     }
-    Engine engine{Settings{}};
-    engineInit(engine);
+    // an engine for each thread count, so that each keeps its helper threads; the counts take
+    // each position in turn, so that a machine that slows down meanwhile slows them all alike
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (int threads : counts) {
+        engines.push_back(std::make_unique<Engine>(Settings{}));
+        engineInit(*engines.back());
+        engines.back()->helpers.threads = threads;
+    }
+    std::vector<Run> runs(counts.size());
+    for (int i = 0; i < positions; ++i)
+        for (std::size_t c = 0; c < counts.size(); ++c) searchPosition(*engines[c], depth, benchPositions[i], runs[c]);
     // the nodes against one thread's show the work the threads repeat, apart from how busy the machine is
     std::printf("depth %d, %d positions\nthreads  seconds  a position  speed-up  nodes/s  node-rate scaling  "
                 "main-thread nodes  nodes against one thread\n",
                 depth, positions);
-    Run single;
-    for (int threads : counts) {
-        const Run run = searchAll(engine, threads, depth, positions);
-        if (single.seconds == 0) single = run;
-        std::printf("%7d  %7.2f  %10.3f  %8.2f  %7.0f  %17.2f  %17.0f  %24.2f\n", threads, run.seconds,
+    const Run& single = runs.front();
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        const Run& run = runs[c];
+        std::printf("%7d  %7.2f  %10.3f  %8.2f  %7.0f  %17.2f  %17.0f  %24.2f\n", counts[c], run.seconds,
                     run.seconds / positions, single.seconds / run.seconds, run.nodes / run.seconds,
                     (run.nodes / run.seconds) / (single.nodes / single.seconds), run.mainNodes, run.nodes / single.nodes);
-        std::fflush(stdout);
     }
-    const int most = *std::max_element(counts.begin(), counts.end());
-    std::printf("stop and join of an analysis on %d threads: at most %.2f ms in 10 tries\n", most,
-                longestStop(engine, most));
+    const std::size_t most = static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    std::printf("stop and join of an analysis on %d threads: at most %.2f ms in 10 tries\n", counts[most],
+                longestStop(*engines[most]));
     return 0;
 }
