@@ -16,6 +16,7 @@ namespace {
 
 constexpr int ALWAYS_STARTED_ITERATIONS = 3;
 constexpr int ASPIRATION = 50;
+constexpr int WIDEST_HELPER_WIDENING = 1000;  // beyond it a helper searches the full window
 
 // The shallow search of every root move; an easy move stands out by easy_move_delta.
 void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal) {
@@ -54,6 +55,24 @@ Move legalChoice(Move chosen, const MoveList& legal) {
     return legal.count > 0 ? legal.moves[0] : NO_MOVE;
 }
 
+// A helper's iteration: the aspiration window, widened on the side the score fell out of, four
+// times as far each time, before the full window. Threads whose scores fall do not then all
+// search the same depth with the full window at once.
+int helperIteration(SearchContext& ctx, Position& pos, int depth, int lastScore) {
+    long long low = static_cast<long long>(lastScore) - ASPIRATION;
+    long long high = static_cast<long long>(lastScore) + ASPIRATION;
+    for (long long widening = 4 * ASPIRATION;; widening *= 4) {
+        const int score = alphaBeta(ctx, pos, static_cast<int>(low), static_cast<int>(high), depth, 1, true);
+        if (ctx.stopSearch || (score > low && score < high)) return score;
+        if (widening > WIDEST_HELPER_WIDENING) break;
+        if (score <= low)
+            low = static_cast<long long>(score) - widening;
+        else
+            high = static_cast<long long>(score) + widening;
+    }
+    return alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
+}
+
 // One iteration: the full window, or first the aspiration window around the last score.
 int searchIteration(SearchContext& ctx, Position& pos, const Deepening& plan, int depth, int lastScore) {
     if (!plan.background) {
@@ -61,6 +80,7 @@ int searchIteration(SearchContext& ctx, Position& pos, const Deepening& plan, in
         ctx.currentIteration = static_cast<std::uint8_t>(depth);
         return alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
     }
+    if (plan.helper != nullptr) return helperIteration(ctx, pos, depth, lastScore);
     const int score = alphaBeta(ctx, pos, lastScore - ASPIRATION, lastScore + ASPIRATION, depth, 1, true);
     if (score > lastScore - ASPIRATION && score < lastScore + ASPIRATION) return score;
     return alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);

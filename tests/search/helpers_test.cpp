@@ -118,6 +118,38 @@ TEST_F(Helpers, ChildrenOtherThreadsWorkOnAreSearchedLastNotLeftOut) {
     }
 }
 
+// A helper widens a window its score falls out of in steps: where the score leaps from one
+// iteration to the next (a mate coming into sight, a piece lost), a helper's deepening alone
+// still ends with the score and move of the main search's, which re-searches the full window.
+TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
+    const struct {
+        const char* fen;
+        int depth;
+    } leaps[] = {
+        {cases[0].fen, 4},                          // a mate in one, from a pawn up
+        {"7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 6},      // a mate from a queen up
+        {"4k3/8/8/8/8/2n5/8/R3K2R b KQ - 0 1", 5},  // a fork wins the rook
+    };
+    for (const auto& c : leaps) {
+        SCOPED_TRACE(c.fen);
+        Deepening plan{true, 1, c.depth};
+        setUpSearch(engine, c.fen);
+        const DeepeningResult lone = deepen(ctx, pos, plan, 0.0);
+
+        setUpSearch(engine, c.fen);
+        std::atomic<bool> leaderStop{false};
+        HelperReport report;
+        report.index = 1;
+        report.leaderStop = &leaderStop;
+        report.leaderLastIteration = c.depth;
+        plan.helper = &report;
+        const DeepeningResult helper = deepen(ctx, pos, plan, 0.0);
+        EXPECT_EQ(helper.lastScore, lone.lastScore);
+        EXPECT_EQ(helper.bestMove, lone.bestMove);
+        EXPECT_TRUE(leaderStop);  // it completed its last iteration
+    }
+}
+
 // An analysis on eight threads stops as soon as it is asked to, every helper joined.
 TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
     setUpSearch(engine, cases[3].fen);
