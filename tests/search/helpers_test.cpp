@@ -119,7 +119,7 @@ TEST_F(Helpers, ChildrenOtherThreadsWorkOnAreSearchedLastNotLeftOut) {
 }
 
 // A helper widens a window its score falls out of in steps: where the score leaps from one
-// iteration to the next (a mate coming into sight, a piece lost), a helper's deepening alone
+// iteration to the next (a mate coming into sight) as where it holds, a helper's deepening alone
 // still ends with the score and move of the main search's, which re-searches the full window.
 TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
     const struct {
@@ -128,7 +128,7 @@ TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
     } leaps[] = {
         {cases[0].fen, 4},                          // a mate in one, from a pawn up
         {"7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 6},      // a mate from a queen up
-        {"4k3/8/8/8/8/2n5/8/R3K2R b KQ - 0 1", 5},  // a fork wins the rook
+        {"4k3/8/8/8/8/2n5/8/R3K2R b KQ - 0 1", 5},  // two rooks against a knight: a score that holds
     };
     for (const auto& c : leaps) {
         SCOPED_TRACE(c.fen);
