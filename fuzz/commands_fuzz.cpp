@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ void takeTimeOff(Clock& c) {
     clockSetRemaining(c, std::min(clockRemaining(c), CLOCK_SECONDS));
 }
 
+// A reading given while no game runs is held until "go" starts one; it is cut down as the
+// clocks are, or that "go" would think for the time it reads.
+void takeTimeOff(std::optional<double>& heldReading) {
+    if (heldReading) heldReading = std::min(*heldReading, CLOCK_SECONDS);
+}
+
 // A freshly started engine with small tables. A book an earlier input wrote is removed first,
 // so that every input starts without one, as the first did.
 std::unique_ptr<Engine> freshEngine() {
@@ -89,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (std::cin.peek() != std::char_traits<char>::eof()) {
         takeTimeOff(*engine->clocks.whiteClock);
         takeTimeOff(*engine->clocks.blackClock);
+        takeTimeOff(engine->heldOwnTime);
+        takeTimeOff(engine->heldOpponentTime);
         dispatch(*engine, readCommandLine());
         if (!engine->analyzeMode) requireSoundPosition(engine->pos);
     }
