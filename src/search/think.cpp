@@ -55,16 +55,16 @@ Move legalChoice(Move chosen, const MoveList& legal) {
     return legal.count > 0 ? legal.moves[0] : NO_MOVE;
 }
 
-// A helper's iteration: the aspiration window, widened on the side the score fell out of, four
-// times as far each time, before the full window. Threads whose scores fall do not then all
-// search the same depth with the full window at once.
-int helperIteration(SearchContext& ctx, Position& pos, int depth, int lastScore) {
+// The aspiration window around the last score, then the full window. A helper (widest > 0)
+// first widens the side its score fell out of, four times as far each time up to widest, so that
+// threads whose scores fall do not all search the same depth with the full window at once.
+int aspirationSearch(SearchContext& ctx, Position& pos, int depth, int lastScore, int widest) {
     long long low = static_cast<long long>(lastScore) - ASPIRATION;
     long long high = static_cast<long long>(lastScore) + ASPIRATION;
     for (long long widening = 4 * ASPIRATION;; widening *= 4) {
         const int score = alphaBeta(ctx, pos, static_cast<int>(low), static_cast<int>(high), depth, 1, true);
         if (ctx.stopSearch || (score > low && score < high)) return score;
-        if (widening > WIDEST_HELPER_WIDENING) break;
+        if (widening > widest) break;
         if (score <= low)
             low = static_cast<long long>(score) - widening;
         else
@@ -80,10 +80,7 @@ int searchIteration(SearchContext& ctx, Position& pos, const Deepening& plan, in
         ctx.currentIteration = static_cast<std::uint8_t>(depth);
         return alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
     }
-    if (plan.helper != nullptr) return helperIteration(ctx, pos, depth, lastScore);
-    const int score = alphaBeta(ctx, pos, lastScore - ASPIRATION, lastScore + ASPIRATION, depth, 1, true);
-    if (score > lastScore - ASPIRATION && score < lastScore + ASPIRATION) return score;
-    return alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
+    return aspirationSearch(ctx, pos, depth, lastScore, plan.helper != nullptr ? WIDEST_HELPER_WIDENING : 0);
 }
 
 // Whether the next iteration starts: the engine's own move starts its first three whatever
