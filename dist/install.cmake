@@ -9,8 +9,20 @@
 # and the Debian package that scripts/package makes from the same rules.
 include(GNUInstallDirs)
 
-# The engine's own version, the one its feature line names ("08-16").
-set(QUILLMOOR_VERSION 0.8.16)
+# The version is the project's (CMakeLists.txt) and nowhere else: the package carries it as it
+# is (8.16), the engine's name line as two digits each ("08-16", the text its feature line, the
+# ICS greeting and UCI's "id name" have always shown), and the tests read that text from here.
+set(QUILLMOOR_VERSION ${PROJECT_VERSION})
+string(LENGTH "${PROJECT_VERSION_MAJOR}" major_digits)
+string(LENGTH "${PROJECT_VERSION_MINOR}" minor_digits)
+set(QUILLMOOR_ENGINE_VERSION "${PROJECT_VERSION_MAJOR}-${PROJECT_VERSION_MINOR}")
+if(major_digits EQUAL 1)
+  string(PREPEND QUILLMOOR_ENGINE_VERSION 0)
+endif()
+if(minor_digits EQUAL 1)
+  string(REPLACE "-" "-0" QUILLMOOR_ENGINE_VERSION "${QUILLMOOR_ENGINE_VERSION}")
+endif()
+target_compile_definitions(quillmoor_lib_frontend PUBLIC QUILLMOOR_ENGINE_VERSION="${QUILLMOOR_ENGINE_VERSION}")
 
 set(QUILLMOOR_INSTALL_GAMESDIR games CACHE STRING "Directory of the engine binary, under the prefix")
 set(QUILLMOOR_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/games/quillmoor)

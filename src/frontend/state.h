@@ -16,7 +16,7 @@
 #include "search/ttable.h"
 
 inline const std::string engineName = "Quillmoor";
-inline const std::string engineVersion = "08-16";
+inline const std::string engineVersion = QUILLMOOR_ENGINE_VERSION;
 inline const std::string featureString =
     " ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 sigterm=0 reuse=1"
     " variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";

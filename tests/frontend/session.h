@@ -13,7 +13,7 @@ inline const std::string NO_BOOK = "WARNING: cannot open book.bin. Running witho
 inline const std::string SMALL_HASH = "hash_size = 16\n";
 inline const std::string SMALL_HASH_MESSAGE = "transposition table size set to 16MB.";
 inline const std::string FEATURE_LINE =
-    "feature myname=\"Quillmoor 08-16 64-bit\" ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 "
+    "feature myname=\"Quillmoor " QUILLMOOR_ENGINE_VERSION " 64-bit\" ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 "
     "sigterm=0 reuse=1 variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";
 
 inline const std::vector<std::string> INITIAL_BOARD = {

@@ -97,7 +97,7 @@ const MatchCase matchCases[] = {
     {"RatingWithoutIcsIsSilent", {"rating 2100 1900"}, {}},
     {"IcsIsAPrefix",
      {"icsfoo", "rating"},
-     {"tellopponent Greetings from Quillmoor 08-16.",
+     {"tellopponent Greetings from Quillmoor " QUILLMOOR_ENGINE_VERSION ".",
       "tellopponent This account is a computer account (you will be playing against a computer).",
       "tellopponent If you don't want that, abort the game by typing \"abort\" BEFORE making any moves.",
       "tellopponent Games aborted on Move 1 will not affect ratings. Quillmoor won't accept abort requests "

@@ -19,7 +19,7 @@ using std::chrono::milliseconds;
 using Stopwatch = std::chrono::steady_clock;
 
 const std::vector<std::string> HANDSHAKE = {
-    "id name Quillmoor 08-16",
+    "id name Quillmoor " QUILLMOOR_ENGINE_VERSION,
     "id author the Quillmoor developers",
     "option name Hash type spin default 16 min 1 max 98303",
     "option name Ponder type check default true",
