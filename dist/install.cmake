@@ -3,9 +3,11 @@
 #   share/games/quillmoor/book.bin              the opening book, made at build time by the
 #                                               engine's createbook from the team's text book
 #   share/games/quillmoor/quillmoor-book.txt    that text book
-#   share/man/man6/quillmoor.6                  the manual page
+#   share/man/man6/quillmoor.6.gz               the manual page
 #   share/games/plugins/xboard/quillmoor.eng    xboard's engine list entry
 #   share/doc/quillmoor/Quillmoor.cfg.sample    every setting with its default
+#   share/doc/quillmoor/copyright               the licence, in Debian's machine-readable form
+#   share/doc/quillmoor/changelog.gz            what each version brought
 # and the Debian package that scripts/package makes from the same rules.
 include(GNUInstallDirs)
 
@@ -50,15 +52,32 @@ add_custom_target(quillmoor_book ALL DEPENDS ${QUILLMOOR_BUILT_BOOK})
 
 configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.6.in ${CMAKE_BINARY_DIR}/dist/quillmoor.6 @ONLY)
 
+# The manual page and the changelog are installed compressed, as Debian's policy wants them
+# (-n: no name or time stamp, so that the same text gives the same file).
+set(QUILLMOOR_COMPRESSED_MANUAL ${CMAKE_BINARY_DIR}/dist/quillmoor.6.gz)
+set(QUILLMOOR_COMPRESSED_CHANGELOG ${CMAKE_BINARY_DIR}/dist/changelog.gz)
+foreach(pair "${CMAKE_BINARY_DIR}/dist/quillmoor.6|${QUILLMOOR_COMPRESSED_MANUAL}"
+             "${CMAKE_SOURCE_DIR}/dist/changelog|${QUILLMOOR_COMPRESSED_CHANGELOG}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 plain)
+  list(GET pair 1 compressed)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" gzip ${plain} ${compressed}
+    DEPENDS ${plain}
+    VERBATIM)
+endforeach()
+add_custom_target(quillmoor_documents ALL DEPENDS ${QUILLMOOR_COMPRESSED_MANUAL} ${QUILLMOOR_COMPRESSED_CHANGELOG})
+
 install(TARGETS quillmoor RUNTIME DESTINATION ${QUILLMOOR_INSTALL_GAMESDIR})
 install(FILES ${QUILLMOOR_BUILT_BOOK} ${QUILLMOOR_TEXT_BOOK} DESTINATION ${QUILLMOOR_INSTALL_DATADIR})
-install(FILES ${CMAKE_BINARY_DIR}/dist/quillmoor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${QUILLMOOR_COMPRESSED_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/quillmoor.eng DESTINATION ${QUILLMOOR_INSTALL_PLUGINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/Quillmoor.cfg.sample DESTINATION ${QUILLMOOR_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/Quillmoor.cfg.sample ${CMAKE_SOURCE_DIR}/dist/copyright
+              ${QUILLMOOR_COMPRESSED_CHANGELOG} DESTINATION ${QUILLMOOR_INSTALL_DOCDIR})
 
 # A quick check of what `cmake --install` puts where, into a scratch DESTDIR.
 add_test(NAME install_layout
-  COMMAND bash ${CMAKE_SOURCE_DIR}/dist/check-layout ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_PREFIX})
+  COMMAND bash ${CMAKE_SOURCE_DIR}/dist/check-layout ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_PREFIX} ${QUILLMOOR_VERSION})
 set_tests_properties(install_layout PROPERTIES LABELS quick)
 
 # The Debian package (scripts/package): the same files under /usr, Depends from the libraries
@@ -67,12 +86,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmoor)
 set(CPACK_PACKAGE_VERSION ${QUILLMOOR_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quillmoor developers <quillmoor@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for the xboard/WinBoard protocol")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard and UCI interfaces")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillmoor is a chess engine without a user interface of its own: a chess
 interface such as xboard, or a bridge to an Internet Chess Server, starts it
-and talks to it in version 2 of the xboard/WinBoard protocol. It plays
-orthodox chess, thinks on its own and on the opponent's time, analyses
-positions and plays its openings from a book.")
+and talks to it in version 2 of the xboard/WinBoard protocol, or in UCI. It
+plays orthodox chess, thinks on its own and on the opponent's time, searches
+on several cores, analyses positions and plays its openings from a book.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
