@@ -101,3 +101,9 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard")
 set(CPACK_DEBIAN_PACKAGE_ENHANCES "xboard")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The settings' documents (the sample file, the manual page's list, the README's table) are made
+# from the table of settings; this fails when one of them no longer agrees with it
+# (`build/settingsdoc write .` in the source directory mends them).
+add_test(NAME settings_documents COMMAND settingsdoc check ${CMAKE_SOURCE_DIR})
+set_tests_properties(settings_documents PROPERTIES LABELS quick)
