@@ -142,22 +142,23 @@ bool checkConsistency(const Position& pos) {
         return report("All_idx is not in sync.");
 
     struct Right {
-        int bit, king, rook;
-        Square kingSquare, rookSquare;
+        int colour, side;
         const char* name;
         const char* kingName;
     };
     static constexpr Right rights[4] = {
-        {W_K_CAS_BIT, WK, WR, 4, 7, "W_K_CAS_BIT", "WK"},
-        {W_Q_CAS_BIT, WK, WR, 4, 0, "W_Q_CAS_BIT", "WK"},
-        {B_K_CAS_BIT, BK, BR, 60, 63, "B_K_CAS_BIT", "BK"},
-        {B_Q_CAS_BIT, BK, BR, 60, 56, "B_Q_CAS_BIT", "BK"},
+        {WHITE, KING_SIDE, "W_K_CAS_BIT", "WK"},
+        {WHITE, QUEEN_SIDE, "W_Q_CAS_BIT", "WK"},
+        {BLACK, KING_SIDE, "B_K_CAS_BIT", "BK"},
+        {BLACK, QUEEN_SIDE, "B_Q_CAS_BIT", "BK"},
     };
     for (const Right& r : rights) {
-        if (!(pos.castle_flags & r.bit)) continue;
-        if (!(pos.board_desc[r.king] & squareBit(r.kingSquare)))
+        if (!(pos.castle_flags & castlingRight(r.colour, r.side))) continue;
+        const Castling& c = pos.castling.castlings[r.colour][r.side];
+        const int base = r.colour == WHITE ? WK : BK;
+        if (!(pos.board_desc[base + KING] & squareBit(c.kingFrom)))
             return report(std::string(r.name) + " set when " + r.kingName + " is not in starting pos.");
-        if (!(pos.board_desc[r.rook] & squareBit(r.rookSquare)))
+        if (!(pos.board_desc[base + ROOK] & squareBit(c.rookFrom)))
             return report(std::string(r.name) + " set when there is no rook to castle with.");
     }
 
