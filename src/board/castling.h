@@ -17,7 +17,7 @@ constexpr int castlingRight(int colour, int side) {
     return (colour == WHITE ? W_K_CAS_BIT : B_K_CAS_BIT) << side;
 }
 
-// Every square strictly between a and b, and both, on one rank.
+// The squares from a to b, both included, on one rank.
 constexpr Bitboard rankSpan(Square a, Square b) {
     const Square low = a < b ? a : b, high = a < b ? b : a;
     Bitboard span = 0;
