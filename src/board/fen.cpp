@@ -75,6 +75,57 @@ Bitboard namedSquare(std::string_view text) {
     return squareBit(makeSquare(text[0] - 'a', text[1] - '1'));
 }
 
+constexpr Bitboard RANK_1 = 0xFF;
+
+// A colour's rank of king and rooks, and the squares of it on each side of its king.
+Bitboard backRank(int colour) { return colour == WHITE ? RANK_1 : RANK_1 << 56; }
+Bitboard sideOfKing(Square king, int side) {
+    const Bitboard below = squareBit(king) - 1;
+    return backRank(king < 8 ? WHITE : BLACK) & (side == KING_SIDE ? ~below & ~squareBit(king) : below);
+}
+// The outermost of the rooks on one side of the king: the one an X-FEN K or Q names.
+Square outermostRook(Bitboard rooks, int side) { return side == KING_SIDE ? 63 - __builtin_clzll(rooks) : bitScan(rooks); }
+
+// A Chess960 castling field: K, Q, k or q for the outermost rook on that side of the king, a
+// file letter (upper case for white) for the rook on that file, "-" for none. False for a field
+// that names no rook on the king's back rank, two rooks on one side of a king, or any other
+// character.
+bool readChess960Castling(std::string_view field, const Layers& layers, std::uint8_t& flags, CastlingSetup& setup) {
+    const Square kings[2] = {bitScan(layers[BK]), bitScan(layers[WK])};
+    Square rooks[2][2] = {{-1, -1}, {-1, -1}};
+    bool fileLetters = false, sideLetters = false;
+    for (char c : field) {
+        if (c == '-') continue;
+        const int colour = c >= 'A' && c <= 'Z' ? WHITE : BLACK;
+        const char letter = colour == WHITE ? char(c - 'A' + 'a') : c;
+        const Square king = kings[colour];
+        const Bitboard ownRooks = layers[colour == WHITE ? WR : BR] & backRank(colour);
+        if (!(squareBit(king) & backRank(colour))) return false;
+        int side;
+        Square rook;
+        if (letter == 'k' || letter == 'q') {
+            side = letter == 'k' ? KING_SIDE : QUEEN_SIDE;
+            const Bitboard candidates = ownRooks & sideOfKing(king, side);
+            if (!candidates) return false;
+            rook = outermostRook(candidates, side);
+            sideLetters = true;
+        } else if (letter >= 'a' && letter <= 'h') {
+            rook = makeSquare(letter - 'a', rankOf(king));
+            if (!(ownRooks & squareBit(rook))) return false;
+            side = rook > king ? KING_SIDE : QUEEN_SIDE;
+            fileLetters = true;
+        } else {
+            return false;
+        }
+        if (rooks[colour][side] >= 0) return false;
+        rooks[colour][side] = rook;
+        flags |= std::uint8_t(castlingRight(colour, side));
+    }
+    setup = castlingSetup(kings, rooks);
+    setup.shredderFen = fileLetters && !sideLetters;
+    return true;
+}
+
 bool report(const std::string& message) {
     printLine("DATA CORRUPTION DETECTED: " + message);
     return false;
@@ -104,16 +155,22 @@ bool setBoardFromFEN(Position& pos, std::string_view fen, SetUpRefusal refused) 
     if (refused && refused(layers, fields[1][0] == 'w' ? WHITE : BLACK)) return false;
 
     std::uint8_t flags = 0;
-    for (char c : fields[2]) {
-        if (c == 'K') flags ^= W_K_CAS_BIT;
-        if (c == 'Q') flags ^= W_Q_CAS_BIT;
-        if (c == 'k') flags ^= B_K_CAS_BIT;
-        if (c == 'q') flags ^= B_Q_CAS_BIT;
+    CastlingSetup castling;
+    if (pos.chess960) {
+        if (!readChess960Castling(fields[2], layers, flags, castling)) return false;
+    } else {
+        for (char c : fields[2]) {
+            if (c == 'K') flags ^= W_K_CAS_BIT;
+            if (c == 'Q') flags ^= W_Q_CAS_BIT;
+            if (c == 'k') flags ^= B_K_CAS_BIT;
+            if (c == 'q') flags ^= B_Q_CAS_BIT;
+        }
     }
 
     pos.board_desc = layers;
     pos.moving_side = fields[1][0] == 'w' ? WHITE : BLACK;
     pos.castle_flags = flags;
+    pos.castling = castling;
     pos.num_halfmoves = countField(fields[4]);
     pos.num_fullmoves = countField(fields[5]);
     rebuildMailbox(pos);
@@ -124,6 +181,42 @@ bool setBoardFromFEN(Position& pos, std::string_view fen, SetUpRefusal refused) 
 
     if (!checkConsistency(pos)) printLine(fen);
     return true;
+}
+
+std::string positionToFen(const Position& pos) {
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int piece = pos.mb[makeSquare(file, rank)];
+            if (piece == EMPTY) {
+                ++empty;
+                continue;
+            }
+            if (empty) fen += char('0' + empty);
+            empty = 0;
+            fen += pieceChar(piece);
+        }
+        if (empty) fen += char('0' + empty);
+        if (rank) fen += '/';
+    }
+    fen += pos.moving_side == WHITE ? " w " : " b ";
+    const std::size_t rightsAt = fen.size();
+    for (int colour : {WHITE, BLACK})
+        for (int side : {KING_SIDE, QUEEN_SIDE}) {
+            if (!(pos.castle_flags & castlingRight(colour, side))) continue;
+            const Castling& c = pos.castling.castlings[colour][side];
+            const Bitboard rooks = pos.board_desc[colour == WHITE ? WR : BR] & sideOfKing(c.kingFrom, side);
+            const bool named = pos.chess960 && (pos.castling.shredderFen || !rooks ||
+                                                outermostRook(rooks, side) != c.rookFrom);
+            const char letter = named ? char('a' + fileOf(c.rookFrom)) : side == KING_SIDE ? 'k' : 'q';
+            fen += colour == WHITE ? char(letter - 'a' + 'A') : letter;
+        }
+    if (fen.size() == rightsAt) fen += '-';
+    const Bitboard ep = pos.board_desc[EN_PASS_SQUARE];
+    fen += ' ' + (ep ? squareName(bitScan(ep)) : std::string("-"));
+    fen += ' ' + std::to_string(pos.num_halfmoves) + ' ' + std::to_string(pos.num_fullmoves);
+    return fen;
 }
 
 bool checkConsistency(const Position& pos) {
@@ -142,22 +235,23 @@ bool checkConsistency(const Position& pos) {
         return report("All_idx is not in sync.");
 
     struct Right {
-        int bit, king, rook;
-        Square kingSquare, rookSquare;
+        int colour, side;
         const char* name;
         const char* kingName;
     };
     static constexpr Right rights[4] = {
-        {W_K_CAS_BIT, WK, WR, 4, 7, "W_K_CAS_BIT", "WK"},
-        {W_Q_CAS_BIT, WK, WR, 4, 0, "W_Q_CAS_BIT", "WK"},
-        {B_K_CAS_BIT, BK, BR, 60, 63, "B_K_CAS_BIT", "BK"},
-        {B_Q_CAS_BIT, BK, BR, 60, 56, "B_Q_CAS_BIT", "BK"},
+        {WHITE, KING_SIDE, "W_K_CAS_BIT", "WK"},
+        {WHITE, QUEEN_SIDE, "W_Q_CAS_BIT", "WK"},
+        {BLACK, KING_SIDE, "B_K_CAS_BIT", "BK"},
+        {BLACK, QUEEN_SIDE, "B_Q_CAS_BIT", "BK"},
     };
     for (const Right& r : rights) {
-        if (!(pos.castle_flags & r.bit)) continue;
-        if (!(pos.board_desc[r.king] & squareBit(r.kingSquare)))
+        if (!(pos.castle_flags & castlingRight(r.colour, r.side))) continue;
+        const Castling& c = pos.castling.castlings[r.colour][r.side];
+        const int base = r.colour == WHITE ? WK : BK;
+        if (!(pos.board_desc[base + KING] & squareBit(c.kingFrom)))
             return report(std::string(r.name) + " set when " + r.kingName + " is not in starting pos.");
-        if (!(pos.board_desc[r.rook] & squareBit(r.rookSquare)))
+        if (!(pos.board_desc[base + ROOK] & squareBit(c.rookFrom)))
             return report(std::string(r.name) + " set when there is no rook to castle with.");
     }
 

@@ -6,31 +6,6 @@
 
 namespace {
 
-constexpr Square A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
-constexpr Square A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
-
-// The squares of a castling, fixed by colour and side.
-struct Castling {
-    Square kingFrom, kingTo, rookFrom, rookTo;
-    int king, rook;
-};
-// [moving_side][0 queen-side, 1 king-side]
-constexpr Castling castlings[2][2] = {
-    {{E8, C8, A8, D8, BK, BR}, {E8, G8, H8, F8, BK, BR}},
-    {{E1, C1, A1, D1, WK, WR}, {E1, G1, H1, F1, WK, WR}},
-};
-
-// Castling rights that survive a move touching the square (as from- or to-square).
-constexpr auto rightsKeptBySquare = [] {
-    std::array<std::uint8_t, 64> kept{};
-    for (auto& k : kept) k = 0xFF;
-    kept[A1] = std::uint8_t(~W_Q_CAS_BIT);
-    kept[H1] = std::uint8_t(~W_K_CAS_BIT);
-    kept[A8] = std::uint8_t(~B_Q_CAS_BIT);
-    kept[H8] = std::uint8_t(~B_K_CAS_BIT);
-    return kept;
-}();
-
 // Castling rights that survive a move of the piece (any value of the 4-bit piece field).
 constexpr auto rightsKeptByPiece = [] {
     std::array<std::uint8_t, 16> kept{};
@@ -66,7 +41,11 @@ inline Bitboard passedSquare(int piece, Square from, Square to) {
 }
 
 inline std::uint8_t rightsAfter(const Position& pos, int piece, Square from, Square to) {
-    return pos.castle_flags & rightsKeptByPiece[piece] & rightsKeptBySquare[from] & rightsKeptBySquare[to];
+    return pos.castle_flags & rightsKeptByPiece[piece] & pos.castling.rightsKept[from] & pos.castling.rightsKept[to];
+}
+
+inline const Castling& castlingOf(const Position& pos, int kind) {
+    return pos.castling.castlings[pos.moving_side][kind == KING_CASTLE ? KING_SIDE : QUEEN_SIDE];
 }
 
 }  // namespace
@@ -99,9 +78,11 @@ std::uint64_t keyAfter(const Position& pos, Move m) {
     }
     case QUEEN_CASTLE:
     case KING_CASTLE: {
-        const Castling& c = castlings[pos.moving_side][kind == KING_CASTLE];
-        key ^= pieceKeys[c.king][c.kingTo] ^ pieceKeys[c.king][c.kingFrom] ^ pieceKeys[c.rook][c.rookFrom] ^
-               pieceKeys[c.rook][c.rookTo];
+        // king or rook may stay where it is: its two terms then cancel
+        const Castling& c = castlingOf(pos, kind);
+        const int rook = WR + colourOffset;
+        key ^= pieceKeys[piece][c.kingTo] ^ pieceKeys[piece][c.kingFrom] ^ pieceKeys[rook][c.rookFrom] ^
+               pieceKeys[rook][c.rookTo];
         break;
     }
     default:
@@ -109,7 +90,7 @@ std::uint64_t keyAfter(const Position& pos, Move m) {
     }
     // without rights (most positions of a game) no move changes them
     if (pos.castle_flags == 0) return key;
-    return key ^ castleKeys[pos.castle_flags] ^ castleKeys[rightsAfter(pos, piece, from, to)];
+    return key ^ castlingKey(pos, pos.castle_flags) ^ castlingKey(pos, rightsAfter(pos, piece, from, to));
 }
 
 void makeMove(Position& pos, Move m) { makeMove(pos, m, keyAfter(pos, m)); }
@@ -188,17 +169,20 @@ void makeMove(Position& pos, Move m, std::uint64_t key) {
     }
     case QUEEN_CASTLE:
     case KING_CASTLE: {
-        const Castling& c = castlings[pos.moving_side][kind == KING_CASTLE];
-        const Bitboard kingBits = squareBit(c.kingFrom) | squareBit(c.kingTo);
-        const Bitboard rookBits = squareBit(c.rookFrom) | squareBit(c.rookTo);
+        // King and rook may each stay, or land on the other's square: toggling leaves such a
+        // square as it ends, and the squares are emptied before either piece is placed.
+        const Castling& c = castlingOf(pos, kind);
+        const int rook = WR + colourOffset;
+        const Bitboard kingBits = squareBit(c.kingFrom) ^ squareBit(c.kingTo);
+        const Bitboard rookBits = squareBit(c.rookFrom) ^ squareBit(c.rookTo);
         pos.board_desc[piece] ^= kingBits;
-        pos.board_desc[c.rook] ^= rookBits;
-        pos.board_desc[own] ^= kingBits | rookBits;
+        pos.board_desc[rook] ^= rookBits;
+        pos.board_desc[own] ^= kingBits ^ rookBits;
         toggleAll(pos.board_desc, masksOf(c.kingFrom) ^ masksOf(c.kingTo) ^ masksOf(c.rookFrom) ^ masksOf(c.rookTo));
         pos.mb[c.kingFrom] = EMPTY;
         pos.mb[c.rookFrom] = EMPTY;
-        pos.mb[c.kingTo] = std::uint8_t(c.king);
-        pos.mb[c.rookTo] = std::uint8_t(c.rook);
+        pos.mb[c.kingTo] = std::uint8_t(piece);
+        pos.mb[c.rookTo] = std::uint8_t(rook);
         break;
     }
     default:

@@ -84,6 +84,7 @@ void setInitialPosition(Position& pos) {
     pos.num_halfmoves = 0;
     pos.num_fullmoves = 1;
     pos.castle_flags = W_K_CAS_BIT | W_Q_CAS_BIT | B_K_CAS_BIT | B_Q_CAS_BIT;
+    pos.castling = CastlingSetup{};
     rebuildMailbox(pos);
     pos.material_balance = 0;
     pos.hash = computeHash(pos);

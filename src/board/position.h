@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/types.h"
 
 using Layers = std::array<Bitboard, LAYER_COUNT>;
@@ -44,6 +45,8 @@ struct alignas(64) Position {
     int num_fullmoves = 1;            // full-move number, +1 after each black move
     std::uint64_t hash = 0;           // Zobrist key of the position
     int material_balance = 0;         // sum of pieceValue over the board, white positive
+    CastlingSetup castling;           // the squares of the game's castlings, set with the position
+    bool chess960 = false;            // FENs are read and written with Chess960 castling fields
 
     // History stacks: saved before each move, restored by unmake; set-ups never empty them, and
     // only forgetOldestHistory shortens them from the bottom and clearHistory empties them. The
@@ -81,7 +84,9 @@ int pieceAt(const Position& pos, Square s);  // first piece layer holding s, EMP
 void rebuildMailbox(Position& pos);   // mb[s] = pieceAt(s) for every square
 bool hasPieces(const Position& pos);  // side to move owns a piece other than king and pawns
 Bitboard toLayout(Bitboard b, int layout);  // into the 90R/45R/45L layout (15, 16, 17)
-void setInitialPosition(Position& pos);  // the starting position with its key; stacks untouched
+// The starting position with its key, also Chess960's position 518; the stacks and the chess960
+// mode are untouched.
+void setInitialPosition(Position& pos);
 // Drops the oldest saved positions of every stack but ep_stack.
 void forgetOldestHistory(Position& pos, std::size_t entries);
 void clearHistory(Position& pos);     // empty every history stack, as at start-up

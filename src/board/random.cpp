@@ -6,6 +6,7 @@
 
 std::uint64_t pieceKeys[12][64];
 std::uint64_t castleKeys[16];
+std::uint64_t castlingRookKeys[64];
 std::uint64_t sideKey;
 std::uint64_t pawnChunkKeys[65536][8];
 
@@ -27,9 +28,9 @@ void initKeys() {
     for (auto& squares : pieceKeys)
         for (auto& key : squares) key = random64();
     for (auto& key : castleKeys) key = random64();
-    // Sixty-four keys that no feature uses are drawn here, so that the later tables keep
-    // the values that stored book keys were made with.
-    for (int i = 0; i < 64; ++i) random64();
+    // Drawn here, between the tables of orthodox keys, so that those keep the values stored
+    // book keys were made with.
+    for (auto& key : castlingRookKeys) key = random64();
     sideKey = random64();
     for (int chunk = 0; chunk < 8; ++chunk)
         for (int value = 0; value < 65536; ++value) pawnChunkKeys[value][chunk] = random64();
@@ -40,7 +41,7 @@ std::uint64_t computeHash(const Position& pos) {
     for (int piece = WK; piece <= BP; ++piece)
         for (Bitboard b = pos.board_desc[piece]; b; b &= b - 1) key ^= pieceKeys[piece][__builtin_ctzll(b)];
     if (pos.moving_side == BLACK) key ^= sideKey;
-    key ^= castleKeys[pos.castle_flags & 15];
+    key ^= castlingKey(pos, pos.castle_flags & 15);
     key ^= pos.board_desc[EN_PASS_SQUARE];
     return key;
 }

@@ -12,9 +12,6 @@ constexpr Bitboard LAST_RANKS = RANK_1 | RANK_8;
 constexpr Bitboard NOT_FILE_A = ~0x0101010101010101ULL;
 constexpr Bitboard NOT_FILE_H = ~0x8080808080808080ULL;
 
-constexpr Square E1 = 4, F1 = 5, G1 = 6, D1 = 3, C1 = 2, B1 = 1, A1 = 0, H1 = 7;
-constexpr Square E8 = 60, F8 = 61, G8 = 62, D8 = 59, C8 = 58, B8 = 57, A8 = 56, H8 = 63;
-
 // Promotion kinds in the order a push lists them, and in the order a capture does.
 constexpr int pushPromotions[4] = {QUEEN, BISHOP, ROOK, KNIGHT};
 constexpr int capturePromotions[4] = {QUEEN, BISHOP, KNIGHT, ROOK};
@@ -29,32 +26,15 @@ static inline Bitboard takeableEnPassant(const Position& pos, Bitboard empty) {
     return victim & pos.board_desc[Side == WHITE ? BP : WP] ? target & (0 - target) : 0;
 }
 
-// One castling: the right it needs, the king's move, the rook's square, the squares between
-// them that must be empty and the square the king passes.
-struct Castling {
-    int right;
-    Square king, to, rook;
-    int kingLayer, rookLayer;
-    Bitboard between;
-    Square pass;
-    int kind;
-    constexpr Move move() const { return makeMoveValue(king, to, kingLayer, kind); }
-};
-
-// Each side's castlings, by colour, in the order the generator lists them.
-constexpr Castling castlings[2][2] = {
-    {{B_K_CAS_BIT, E8, G8, H8, BK, BR, squareBit(F8) | squareBit(G8), F8, KING_CASTLE},
-     {B_Q_CAS_BIT, E8, C8, A8, BK, BR, squareBit(B8) | squareBit(C8) | squareBit(D8), D8, QUEEN_CASTLE}},
-    {{W_K_CAS_BIT, E1, G1, H1, WK, WR, squareBit(F1) | squareBit(G1), F1, KING_CASTLE},
-     {W_Q_CAS_BIT, E1, C1, A1, WK, WR, squareBit(B1) | squareBit(C1) | squareBit(D1), D1, QUEEN_CASTLE}},
-};
-
 // A castling right is used only while its king and rook stand on their initial squares, so a
 // right left standing in a damaged set-up never moves a piece that is not there.
-static inline bool canCastle(const Position& pos, const Castling& c) {
-    return (pos.castle_flags & c.right) && (pos.board_desc[c.kingLayer] & squareBit(c.king)) &&
-           (pos.board_desc[c.rookLayer] & squareBit(c.rook)) && !(pos.board_desc[All_idx] & c.between) &&
-           !isAttacked(pos, c.king) && !isAttacked(pos, c.pass);
+template <int Side>
+static inline bool canCastle(const Position& pos, int side) {
+    const Castling& c = pos.castling.castlings[Side][side];
+    constexpr int base = Side == WHITE ? WK : BK;
+    return (pos.castle_flags & castlingRight(Side, side)) && (pos.board_desc[base + KING] & squareBit(c.kingFrom)) &&
+           (pos.board_desc[base + ROOK] & squareBit(c.rookFrom)) && !(pos.board_desc[All_idx] & c.mustBeEmpty) &&
+           !anyAttackedBy(pos.board_desc, c.kingPath, Side ^ 1);
 }
 
 // Where the generator puts its moves: appended to a list in their order...
@@ -116,8 +96,8 @@ static void generate(const Position& pos, Sink& list) {
     }
 
     if constexpr (WithQuiets)
-        for (const Castling& castling : castlings[Side])
-            if (canCastle(pos, castling)) list.add(castling.move());
+        for (int side : {KING_SIDE, QUEEN_SIDE})
+            if (canCastle<Side>(pos, side)) list.add(castlingMove(pos.castling.castlings[Side][side], Side, side));
 
     for (Bitboard b = pos.board_desc[rook]; b; b &= b - 1) {
         const Square s = __builtin_ctzll(b);
@@ -241,9 +221,9 @@ bool isGeneratedMoveOf(const Position& pos, Move m) {
     const Bitboard target = squareBit(to);
 
     if (kind == KING_CASTLE || kind == QUEEN_CASTLE) {
-        for (const Castling& castling : castlings[Side])
-            if (m == castling.move()) return canCastle(pos, castling);
-        return false;
+        const int side = kind == KING_CASTLE ? KING_SIDE : QUEEN_SIDE;
+        return promotion == 0 && m == castlingMove(pos.castling.castlings[Side][side], Side, side) &&
+               canCastle<Side>(pos, side);
     }
 
     const auto promotionOf = [&](const int (&kinds)[4]) {

@@ -48,12 +48,15 @@ static bool keepsKingSafe(Position& pos, Move m) {
         break;
     }
     case KING_CASTLE:
-    case QUEEN_CASTLE:
-        // The rook moves from its corner to the square the king crosses.
+    case QUEEN_CASTLE: {
+        // King and rook leave their squares and take their castled ones; a piece that stays,
+        // or a square one leaves and the other takes, is toggled twice.
+        const Castling& c = pos.castling.castlings[us][kind == KING_CASTLE ? KING_SIDE : QUEEN_SIDE];
         toggle(to);
-        toggle(kind == KING_CASTLE ? to + 1 : to - 2);
-        toggle(kind == KING_CASTLE ? to - 1 : to + 1);
+        toggle(c.rookFrom);
+        toggle(c.rookTo);
         break;
+    }
     default:
         toggle(to);
         break;

@@ -159,6 +159,122 @@ TEST_F(FenTest, UnrepresentablePositionsAreRefusedAndChangeNothing) {
     engine.playing = false;
 }
 
+// The Chess960 castling field, as Shredder-FEN or X-FEN, read into the rights and the rooks
+// they castle with, and written back in the form it was read in.
+TEST_F(FenTest, Chess960CastlingFieldsNameTheirRooks) {
+    struct Case {
+        const char* fen;
+        int flags;
+        const char* rooks;    // the rook squares of the rights held, white K, Q, black k, q
+        const char* written;  // the castling field positionToFen gives
+    };
+    const Case cases[] = {
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 15, "h1f1h8f8", "HFhf"},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", 15, "h1f1h8f8", "KQkq"},
+        {"rkr5/ppp5/8/8/8/8/PPP5/RKR5 w CAca - 0 1", 15, "c1a1c8a8", "CAca"},
+        {"b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9", 3, "g1e1", "GE"},
+        // the inner of two king-side rooks by its file, the outer one as K
+        {"r3k1rr/8/8/8/8/8/8/R3K1RR w Gg - 0 1", 5, "g1g8", "Gg"},
+        {"r3k1rr/8/8/8/8/8/8/R3K1RR w KQg - 0 1", 7, "h1a1g8", "KQg"},
+        {"r3k1rr/8/8/8/8/8/8/R3K1RR w Gkq - 0 1", 13, "g1h8a8", "Gkq"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b - - 0 1", 0, "", "-"},
+    };
+    pos.chess960 = true;
+    for (const Case& c : cases) {
+        bool accepted = false;
+        EXPECT_EQ(setUp(pos, c.fen, &accepted), "") << c.fen;
+        ASSERT_TRUE(accepted) << c.fen;
+        EXPECT_EQ(pos.castle_flags, c.flags) << c.fen;
+        std::string rooks;
+        for (int right = 0; right < 4; ++right)
+            if (pos.castle_flags & (1 << right))
+                rooks += squareName(pos.castling.castlings[right < 2 ? WHITE : BLACK][right & 1].rookFrom);
+        EXPECT_EQ(rooks, c.rooks) << c.fen;
+        const std::string fen = positionToFen(pos);
+        EXPECT_EQ(splitWords(fen)[2], c.written) << c.fen;
+        // what is written reads back into the same position
+        const std::uint64_t key = pos.hash;
+        ASSERT_TRUE(setBoardFromFEN(pos, fen)) << fen;
+        EXPECT_EQ(pos.hash, key) << fen;
+        EXPECT_EQ(positionToFen(pos), fen);
+    }
+}
+
+TEST_F(FenTest, FenWrittenWithItsSixFields) {
+    setInitialPosition(pos);
+    EXPECT_EQ(positionToFen(pos), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    makeMove(pos, 0x570C);
+    EXPECT_EQ(positionToFen(pos), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    // outside the chess960 mode the rights are written as KQkq, whatever rooks castle
+    setUp(pos, "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 7 30");
+    EXPECT_EQ(positionToFen(pos), "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 7 30");
+}
+
+// The orthodox start is Chess960's position 518 as well: read in either mode and either form it
+// has the orthodox key, the one the book stores. Rights to other rooks change the key.
+TEST_F(FenTest, Chess960KeysAreOrthodoxWhereTheCastlingsAre) {
+    setInitialPosition(pos);
+    const std::uint64_t orthodox = pos.hash;
+    pos.chess960 = true;
+    for (const char* field : {"KQkq", "HAha", "AHah", "KAka"}) {
+        ASSERT_TRUE(setBoardFromFEN(pos, std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w ") + field +
+                                             " - 0 1"));
+        EXPECT_EQ(pos.hash, orthodox) << field;
+    }
+    ASSERT_TRUE(setBoardFromFEN(pos, "r3k1rr/8/8/8/8/8/8/R3K1RR w Kk - 0 1"));
+    const std::uint64_t outer = pos.hash;
+    ASSERT_TRUE(setBoardFromFEN(pos, "r3k1rr/8/8/8/8/8/8/R3K1RR w Gg - 0 1"));
+    EXPECT_NE(pos.hash, outer);
+    EXPECT_EQ(pos.hash, computeHash(pos));
+    pos.chess960 = false;
+    ASSERT_TRUE(setBoardFromFEN(pos, "r3k1rr/8/8/8/8/8/8/R3K1RR w Kk - 0 1"));
+    EXPECT_EQ(pos.hash, outer);
+    // setting up the initial position keeps the mode and restores orthodox castling
+    pos.chess960 = true;
+    ASSERT_TRUE(setBoardFromFEN(pos, "rkr5/ppp5/8/8/8/8/PPP5/RKR5 w CAca - 0 1"));
+    setInitialPosition(pos);
+    EXPECT_TRUE(pos.chess960);
+    EXPECT_EQ(pos.hash, orthodox);
+    EXPECT_EQ(pos.castling.castlings[WHITE][KING_SIDE].rookFrom, 7);
+}
+
+// A Chess960 castling field that names no rook, two rooks on one side of a king, or anything
+// but rights is refused, silently, and changes nothing; the caller answers for it.
+TEST_F(FenTest, Chess960CastlingFieldsThatNameNoCastlingAreRefused) {
+    const char* refused[] = {
+        "rkr5/ppp5/8/8/8/8/PPP5/RKR5 w D - 0 1",       // no rook on d1
+        "rkr5/ppp5/8/8/8/8/PPP5/RKR5 w b - 0 1",       // the black king's own file
+        "4k3/8/8/8/8/8/8/4K3 w K - 0 1",               // no rook on the king side
+        "4k3/8/8/8/8/8/8/R3K3 w K - 0 1",              // a rook on the other side only
+        "1k1r3r/8/8/8/8/8/8/1K1R3R w DH - 0 1",        // two king-side rooks
+        "1k1r3r/8/8/8/8/8/8/1K1R3R w KD - 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K2R w KH - 0 1",           // one rook named twice
+        "r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1",
+        "r3k2r/8/8/8/8/8/4K3/R6R w K - 0 1",            // the king off its first rank
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkqx - 0 1",        // a character that is no right
+        "r3k2r/8/8/8/8/8/R7/4K2R w A - 0 1",           // the rook off the king's rank
+    };
+    const char* kept[] = {"r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 7 30", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1"};
+    pos.chess960 = true;
+    for (const char* before : kept)
+        for (const char* fen : refused) {
+            SCOPED_TRACE(fen);
+            ASSERT_EQ(setUp(pos, before), "");
+            const PositionSnapshot snapshot = PositionSnapshot::take(pos);
+            const std::string written = positionToFen(pos);
+            bool accepted = true;
+            EXPECT_EQ(setUp(pos, fen, &accepted), "");
+            EXPECT_FALSE(accepted);
+            EXPECT_EQ(PositionSnapshot::take(pos), snapshot);
+            EXPECT_EQ(positionToFen(pos), written);
+            EXPECT_EQ(pos.castling.castlings[WHITE][KING_SIDE].rookFrom, written.find('G') != std::string::npos ? 6 : 7);
+        }
+    // the same fields outside the chess960 mode keep their orthodox reading
+    pos.chess960 = false;
+    EXPECT_EQ(setUp(pos, "1k1r3r/8/8/8/8/8/8/1K1R3R w DH - 0 1"), "");
+    EXPECT_EQ(pos.castle_flags, 0);
+}
+
 TEST_F(FenTest, AcceptedSetUpEndsPlay) {
     engine.playing = true;
     const std::string line = "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1";

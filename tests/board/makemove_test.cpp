@@ -119,6 +119,51 @@ TEST_F(MakeMoveTest, EachCastlingMovesKingAndRookAndDropsThatColoursRights) {
     }
 }
 
+// Chess960 castlings: king and rook end on the g- and f-files or the c- and d-files whatever
+// their files before, either may stay, or take the other's square; a move from or onto a
+// castling rook's square drops its right only.
+TEST_F(MakeMoveTest, Chess960CastlingsMoveKingAndRookFromAnyFile) {
+    struct Case {
+        const char* fen;
+        Move move;
+        const char* board;  // the first rank after the move
+        int flagsAfter;
+    };
+    const Case cases[] = {
+        {"rk5r/8/8/8/8/8/8/RK5R w HAha - 3 9", makeMoveValue(1, 2, WK, QUEEN_CASTLE), "..KR...R", 12},
+        {"r5kr/8/8/8/8/8/8/R5KR w HAha - 3 9", makeMoveValue(6, 6, WK, KING_CASTLE), "R....RK.", 12},
+        {"4k3/8/8/8/8/8/8/2RK3R w HC - 3 9", makeMoveValue(3, 2, WK, QUEEN_CASTLE), "..KR...R", 0},
+        {"4k3/8/8/8/8/8/8/4RK1R w EH - 3 9", makeMoveValue(5, 6, WK, KING_CASTLE), "....RRK.", 0},
+        {"4k3/8/8/8/8/8/8/1R2K1R1 w GB - 3 9", makeMoveValue(4, 6, WK, KING_CASTLE), ".R...RK.", 0},
+        {"1r2k1r1/8/8/8/8/8/8/4K3 b gb - 3 9", makeMoveValue(60, 58, BK, QUEEN_CASTLE), "..kr..r.", 0},
+    };
+    pos.chess960 = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setUpQuietly(pos, c.fen);
+        const PositionSnapshot before = PositionSnapshot::take(pos);
+        makeMove(pos, c.move);
+        const Square rank = moveFrom(c.move) & 56;
+        std::string board;
+        for (Square s = rank; s < rank + 8; ++s) board += pos.mb[s] == EMPTY ? '.' : pieceChar(pos.mb[s]);
+        EXPECT_EQ(board, c.board);
+        EXPECT_EQ(pos.castle_flags, c.flagsAfter);
+        EXPECT_EQ(pos.num_halfmoves, 4);
+        expectInSync(pos);
+        unmakeMove(pos);
+        EXPECT_EQ(PositionSnapshot::take(pos), before);
+    }
+    // rights by rook square: the b1 rook's move drops B; the g1 rook taking on g8 drops G and g
+    setUpQuietly(pos, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1");
+    makeMove(pos, makeMoveValue(1, 9, WR, QUIET));
+    EXPECT_EQ(pos.castle_flags, W_K_CAS_BIT | B_K_CAS_BIT | B_Q_CAS_BIT);
+    expectInSync(pos);
+    unmakeMove(pos);
+    makeMove(pos, makeMoveValue(6, 62, WR, CAPTURE));
+    EXPECT_EQ(pos.castle_flags, W_Q_CAS_BIT | B_Q_CAS_BIT);
+    expectInSync(pos);
+}
+
 TEST_F(MakeMoveTest, CornerAndKingMovesDropExactlyTheirRights) {
     struct Case {
         const char* fen;

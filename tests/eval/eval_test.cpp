@@ -186,6 +186,27 @@ TEST_F(Evaluation, ASideThatHasCastledIsChargedByItsRemainingRights) {
     EXPECT_EQ(-afterCastling, staticEval());
 }
 
+// The charge counts rights, wherever king and rooks started: on a Chess960 start a right given
+// up costs what it costs in orthodox chess, and castling with the king on b1 (which stays a
+// neighbour of its rook) leaves the side charged by its remaining rights like any other.
+TEST_F(Evaluation, Chess960CastlingRightsAreChargedAsOrthodoxOnes) {
+    pos.chess960 = true;
+    const std::string start = "nrkrbbqn/pppppppp/8/8/8/8/PPPPPPPP/NRKRBBQN w ";
+    setFen(start + "DBdb - 0 1");
+    const int allRights = staticEval();
+    setFen(start + "DBd - 0 1");
+    EXPECT_EQ(staticEval(), allRights + 45);
+    setFen(start + "B - 0 1");
+    EXPECT_EQ(staticEval(), allRights - 45 + 90);
+
+    setFen("1rk4r/pppppppp/2nbbn2/8/8/2NBBN2/PPPPPPPP/1RK4R w HBhb - 0 1");
+    makeMove(pos, makeMoveValue(2, 2, WK, QUEEN_CASTLE));
+    const int afterCastling = staticEval();
+    pos.chess960 = false;
+    setFen("1rk4r/pppppppp/2nbbn2/8/8/2NBBN2/PPPPPPPP/2KR3R b kq - 1 1");
+    EXPECT_EQ(afterCastling, staticEval());
+}
+
 TEST_F(Evaluation, ScoreIsFromTheSideToMove) {
     for (const auto& [fen, score] : handEvaluated) {
         std::string flipped = fen;

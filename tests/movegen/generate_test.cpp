@@ -117,6 +117,41 @@ TEST_F(GenerateTest, CastlingNeedsEmptyAndUnattackedSquares) {
     }
 }
 
+// Chess960: every square king and rook pass or land on is empty but for the two; the king's
+// square and those it crosses are not attacked, its destination is left to the legality test.
+TEST_F(GenerateTest, Chess960CastlingNeedsTheSquaresOfBothPaths) {
+    struct Case {
+        const char* fen;
+        bool kingSide, queenSide;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/1R3KR1 w GB - 0 1", true, true},
+        {"4k3/8/8/8/8/8/8/1RN2KR1 w GB - 0 1", true, false},   // c1, which the king crosses, occupied
+        {"4k3/8/8/8/8/8/8/1R1N1KR1 w GB - 0 1", true, false},  // d1, the rook's destination, occupied
+        {"4k3/8/8/8/8/8/8/NR3KR1 w GB - 0 1", true, true},     // a1 is on neither path
+        {"4k3/8/8/8/8/8/8/1R3KRN w GB - 0 1", true, true},     // nor is h1
+        {"4k3/8/8/8/8/8/8/2R1K1NR w HC - 0 1", false, true},   // g1 between king and rook
+        {"4k3/8/8/8/8/8/3r4/1R3KR1 w GB - 0 1", true, false},  // d1 crossed and attacked
+        {"4k3/8/8/8/8/8/2r5/1R3KR1 w GB - 0 1", true, true},   // c1 the destination: legality's
+        {"4k3/8/8/8/8/8/1r6/1R3KR1 w GB - 0 1", true, true},   // the b1 rook attacked does not matter
+        {"4k3/8/8/8/8/8/6r1/1R3KR1 w GB - 0 1", true, true},   // g1 the destination and the rook's square
+        {"4k3/8/8/8/8/8/5r2/1R3KR1 w GB - 0 1", false, false}, // the king in check
+        {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", false, true},       // the king stays; left to legality
+    };
+    pos.chess960 = true;
+    for (const Case& c : cases) {
+        setFen(c.fen);
+        const MoveList list = all();
+        bool kingSide = false, queenSide = false;
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            kingSide |= moveKind(list.moves[i]) == KING_CASTLE;
+            queenSide |= moveKind(list.moves[i]) == QUEEN_CASTLE;
+        }
+        EXPECT_EQ(kingSide, c.kingSide) << c.fen;
+        EXPECT_EQ(queenSide, c.queenSide) << c.fen;
+    }
+}
+
 // A set-up whose castling right or en-passant square is not backed by the pieces on the board
 // must not get the moves that would conjure or remove a piece.
 TEST_F(GenerateTest, DamagedRightsAndTargetsGiveNoMoves) {

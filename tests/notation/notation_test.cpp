@@ -8,6 +8,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "movegen/legal.h"
 #include "support/position_snapshot.h"
 #include "support/engine_records.h"
 
@@ -108,6 +109,69 @@ TEST_F(NotationTest, APositionWhereTheKingCanBeTakenGivesNoMove) {
     EXPECT_EQ(parseMove(pos, "e1e2"), 0u);
     EXPECT_EQ(parseMove(pos, "e1e8"), 0u);
     EXPECT_EQ(PositionSnapshot::take(pos), before);
+}
+
+// Chess960 castling in the notations of both protocols: each castling written, and each text a
+// front end may send read, in positions where the king's step to its castled square is also an
+// ordinary king move, where the king stays, and where king and rook change squares.
+TEST_F(NotationTest, Chess960CastlingInEveryNotation) {
+    struct Case {
+        const char* fen;
+        int side;
+        const char* kingTakesRook;
+        const char* kingStep;  // the king's step to its castled square, when no other move is written so
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/1R2K1R1 w GB - 0 1", KING_SIDE, "e1g1", "e1g1"},  // onto the rook's square
+        {"4k3/8/8/8/8/8/8/1R2K1R1 w GB - 0 1", QUEEN_SIDE, "e1b1", "e1c1"},
+        {"1r2k1r1/8/8/8/8/8/8/4K3 b gb - 0 1", QUEEN_SIDE, "e8b8", "e8c8"},
+        {"r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", KING_SIDE, "g1h1", "g1g1"},  // the king stays
+        {"4k3/8/8/8/8/8/8/2RK3R w HC - 0 1", QUEEN_SIDE, "d1c1", "d1c1"},  // king and rook change squares
+        {"4rk1r/8/8/8/8/8/8/4RK1R w EHeh - 0 1", KING_SIDE, "f1h1", nullptr},  // f1g1 is the king's step
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1", KING_SIDE, "e1h1", "e1g1"},
+    };
+    pos.chess960 = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setUpQuietly(pos, c.fen);
+        MoveList legal;
+        legalMoves(pos, legal);
+        Move castling = NO_MOVE;
+        for (std::uint32_t i = 0; i < legal.count; ++i) {
+            if (moveKind(legal.moves[i]) == (c.side == KING_SIDE ? KING_CASTLE : QUEEN_CASTLE)) castling = legal.moves[i];
+        }
+        ASSERT_NE(castling, NO_MOVE);
+        const char* sign = c.side == KING_SIDE ? "O-O" : "O-O-O";
+        EXPECT_EQ(moveToString(castling, pos, CastlingNotation::CASTLE_SIGNS), sign);
+        EXPECT_EQ(moveToString(castling, pos, CastlingNotation::KING_TAKES_ROOK), c.kingTakesRook);
+        EXPECT_EQ(moveToString(castling, pos, CastlingNotation::KING_STEP), moveToString(castling));
+        for (CastlingNotation notation : {CastlingNotation::CASTLE_SIGNS, CastlingNotation::KING_TAKES_ROOK}) {
+            EXPECT_EQ(parseMove(pos, sign, notation), castling);
+            EXPECT_EQ(parseMove(pos, c.side == KING_SIDE ? "0-0" : "0-0-0", notation), castling);
+            EXPECT_EQ(parseMove(pos, c.kingTakesRook, notation), castling);
+            if (c.kingStep) {
+                EXPECT_EQ(parseMove(pos, c.kingStep, notation), castling);
+            }
+        }
+        // every other move reads as before, the ordinary king's step above all
+        for (std::uint32_t i = 0; i < legal.count; ++i) {
+            if (moveKind(legal.moves[i]) < QUEEN_CASTLE) {
+                EXPECT_EQ(parseMove(pos, moveToString(legal.moves[i]), CastlingNotation::KING_TAKES_ROOK), legal.moves[i]);
+            }
+        }
+    }
+    // a castling that is not legal is read as no move in any form
+    setUpQuietly(pos, "4k3/8/8/8/8/8/8/rRK5 w B - 0 1");
+    for (const char* text : {"O-O-O", "c1b1", "O-O"}) EXPECT_EQ(parseMove(pos, text, CastlingNotation::CASTLE_SIGNS), 0u) << text;
+}
+
+// Orthodox notation reads no Chess960 text.
+TEST_F(NotationTest, OrthodoxNotationReadsNoCastlingSigns) {
+    setInitialPosition(pos);
+    setUpQuietly(pos, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    for (const char* text : {"O-O", "O-O-O", "0-0", "e1h1", "e1a1"}) EXPECT_EQ(parseMove(pos, text), 0u) << text;
+    EXPECT_EQ(parseMove(pos, "e1g1"), 0x100184u);
+    EXPECT_EQ(moveToString(0x100184), "e1g1");
 }
 
 }  // namespace
