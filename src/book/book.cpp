@@ -21,46 +21,51 @@ std::uint64_t readLittleEndian(const unsigned char* bytes, int size) {
     return value;
 }
 
-// The whole file in one read; empty when it cannot be read.
-std::vector<unsigned char> readWholeFile(std::FILE* file) {
-    std::vector<unsigned char> data;
-    if (std::fseek(file, 0, SEEK_END) != 0) return data;
-    const long size = std::ftell(file);
-    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0) return data;
-    data.resize(static_cast<std::size_t>(size));
-    data.resize(std::fread(data.data(), 1, data.size(), file));
-    return data;
+// The largest book file read. No opening book comes near it (a quarter of a gigabyte holds ten
+// million positions); a larger file is junk or the wrong file, and reading it would cost its size
+// in time and memory.
+constexpr std::uint64_t MAX_BOOK_BYTES = std::uint64_t{256} << 20;
+constexpr std::size_t MAX_RECORD_BYTES = KEY_BYTES + 1 + 255 * PAIR_BYTES;
+
+// Reads the next whole record into `record`; false when the file ends before or inside it.
+bool readRecord(std::FILE* file, unsigned char* record) {
+    if (std::fread(record, 1, KEY_BYTES + 1, file) != KEY_BYTES + 1) return false;
+    const std::size_t pairBytes = record[KEY_BYTES] * PAIR_BYTES;
+    return std::fread(record + KEY_BYTES + 1, 1, pairBytes, file) == pairBytes;
 }
 
-// The size of the whole record that starts at `at`, or 0 when the data ends inside it.
-std::size_t recordSize(const std::vector<unsigned char>& data, std::size_t at) {
-    if (data.size() - at < KEY_BYTES + 1) return 0;
-    const std::size_t size = KEY_BYTES + 1 + data[at + KEY_BYTES] * PAIR_BYTES;
-    return data.size() - at < size ? 0 : size;
+// Hands each whole record after the entry count to onRecord, up to `limit` of them, reading one
+// record at a time so that memory never follows the file's size; the number of records read.
+template <typename OnRecord>
+std::uint64_t forEachRecord(std::FILE* file, std::uint64_t limit, OnRecord onRecord) {
+    unsigned char record[MAX_RECORD_BYTES];
+    std::uint64_t records = 0;
+    if (std::fseek(file, COUNT_BYTES, SEEK_SET) != 0) return 0;
+    for (; records < limit && readRecord(file, record); ++records) onRecord(record);
+    return records;
 }
 
-// Parses as many whole records as the data holds, up to the entry count. The count comes from
+// Parses as many whole records as the file holds, up to the entry count. The count comes from
 // outside, so it never sizes an allocation: the records are counted first, and the lists are
 // then allocated once at their exact sizes. A short or long file is reported once.
-void parseBook(Book& book, const std::vector<unsigned char>& data, const std::string& name) {
-    const std::uint64_t declared = data.size() >= COUNT_BYTES ? readLittleEndian(data.data(), COUNT_BYTES) : 0;
-    const std::size_t start = std::min(data.size(), COUNT_BYTES);
-    std::size_t at = start, pairs = 0, size = 0;
-    std::uint64_t records = 0;
-    for (; records < declared && (size = recordSize(data, at)) != 0; at += size, ++records)
-        pairs += data[at + KEY_BYTES];
+void parseBook(Book& book, std::FILE* file, long size, const std::string& name) {
+    unsigned char countBytes[COUNT_BYTES];
+    const bool hasCount = std::fseek(file, 0, SEEK_SET) == 0 && std::fread(countBytes, 1, COUNT_BYTES, file) == COUNT_BYTES;
+    const std::uint64_t declared = hasCount ? readLittleEndian(countBytes, COUNT_BYTES) : 0;
+    std::size_t pairs = 0;
+    const std::uint64_t records = forEachRecord(file, declared, [&](const unsigned char* r) { pairs += r[KEY_BYTES]; });
+    const bool readToTheEnd = std::ftell(file) == size;
     book.entries.reserve(book.entries.size() + records);
     book.bookMoves.reserve(book.bookMoves.size() + pairs);
-    for (std::size_t from = start; from < at;) {
-        const std::uint32_t count = data[from + KEY_BYTES];
+    forEachRecord(file, records, [&](const unsigned char* r) {
+        const std::uint32_t count = r[KEY_BYTES];
         book.entries.push_back(
-            {readLittleEndian(&data[from], KEY_BYTES), static_cast<std::uint32_t>(book.bookMoves.size()), count});
-        from += KEY_BYTES + 1;
-        for (std::uint32_t i = 0; i < count; ++i, from += PAIR_BYTES)
-            book.bookMoves.push_back({static_cast<std::uint32_t>(readLittleEndian(&data[from], 4)),
-                                 static_cast<std::uint32_t>(readLittleEndian(&data[from + 4], 4))});
-    }
-    if (data.size() < COUNT_BYTES || records < declared || at < data.size())
+            {readLittleEndian(r, KEY_BYTES), static_cast<std::uint32_t>(book.bookMoves.size()), count});
+        for (const unsigned char* pair = r + KEY_BYTES + 1; pair < r + KEY_BYTES + 1 + count * PAIR_BYTES; pair += PAIR_BYTES)
+            book.bookMoves.push_back({static_cast<std::uint32_t>(readLittleEndian(pair, 4)),
+                                      static_cast<std::uint32_t>(readLittleEndian(pair + 4, 4))});
+    });
+    if (!hasCount || records < declared || !readToTheEnd)
         printfLine("WARNING: %s does not match its entry count of %llu. Using its %llu whole records.", name.c_str(),
                    static_cast<unsigned long long>(declared), static_cast<unsigned long long>(records));
 }
@@ -86,10 +91,17 @@ void loadBook(Book& book, const std::string& path, const std::string& name) {
         book.bookEnabled = false;
         return;
     }
-    const std::vector<unsigned char> data = readWholeFile(file);
-    std::fclose(file);
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    if (size > static_cast<long>(MAX_BOOK_BYTES)) {
+        std::fclose(file);
+        printfLine("WARNING: %s is larger than %llu MB. Running without a book.", name.c_str(),
+                   static_cast<unsigned long long>(MAX_BOOK_BYTES >> 20));
+        book.bookEnabled = false;
+        return;
+    }
     if (book.entries.empty()) book.bookMoves.clear();  // no entry refers to them any more
-    parseBook(book, data, name);
+    parseBook(book, file, size, name);
+    std::fclose(file);
     // Equal keys stay in file order, which their move positions follow; sorting in place needs
     // no second copy of the list, as a stable sort would.
     std::sort(book.entries.begin(), book.entries.end(), [](const BookEntry& a, const BookEntry& b) {

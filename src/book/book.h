@@ -25,7 +25,7 @@ struct BookEntry {
 struct Book {
     std::vector<BookEntry> entries;   // sorted by key after loading
     std::vector<BookMove> bookMoves;  // the moves of every entry, each entry's together
-    bool bookEnabled = true;          // cleared when the book file cannot be opened
+    bool bookEnabled = true;          // cleared when the book file cannot be opened or is too large
 };
 
 inline const std::string bookFileName = "book.bin";  // the book in the working directory

@@ -148,9 +148,22 @@ int incrementalDivisor(double r) {
     return 25;
 }
 
-}  // namespace
+// The most of the time left that a move may plan on a clock that must last for further moves:
+// an increment or a new control arrives only after the move.
+constexpr double MOST_OF_THE_CLOCK = 0.5;
 
-double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent) {
+// A small share of a small clock: half the divisor's share. The allocation's 0.1 s held back
+// takes all of that share below about 6 s without an increment.
+double smallClockShare(double r) { return r / (2.0 * incrementalDivisor(r)); }
+
+// The plan held to the share of a clock that must last. A fixed time per move is all this
+// move's own; a clock already used up has nothing to share, and keeps the mode's plan.
+double heldToTheClock(const Clock& c, double r, double t) {
+    return c.mode == FIXED_PER_MOVE || !(r > 0) ? t : std::min(t, MOST_OF_THE_CLOCK * r);
+}
+
+// The share of r for the move by the clock's mode, with the bonus near the book.
+double shareOfTheClock(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent) {
     const int d = incrementalDivisor(r);
 
     double f = 1;
@@ -183,17 +196,28 @@ double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int move
     return t;
 }
 
+}  // namespace
+
+double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent) {
+    const double t = shareOfTheClock(c, r, out_of_book_moves, movesOutOfBook, bonusPercent);
+    return heldToTheClock(c, r, r > 0 ? std::max(t, smallClockShare(r)) : t);
+}
+
 void setDeadlines(SearchContext& ctx, double now, double r, double t) {
     ctx.searchDeadline = now + t;
     ctx.easyMoveDeadline = now + 0.5 * t;
-    ctx.failLowDeadline = r > 2 * t ? now + 2 * t : ctx.searchDeadline;
+    // a fail low may take twice the time, but no more of the clock than a move may plan
+    ctx.failLowDeadline = r > 2 * t ? now + std::min(2 * t, std::max(t, MOST_OF_THE_CLOCK * r)) : ctx.searchDeadline;
 }
 
 void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook) {
     const double now = nowSeconds();
     const double r = clockRemaining(c);
     double bonusPercent = -1;
-    const double t = plannedMoveTime(c, r, out_of_book_moves, movesOutOfBook, bonusPercent);
+    // the share by the clock's mode, changed only where it plans nothing or too much of the clock
+    double t = shareOfTheClock(c, r, out_of_book_moves, movesOutOfBook, bonusPercent);
+    if (t <= 0 && r > 0) t = smallClockShare(r);
+    t = heldToTheClock(c, r, t);
     if (bonusPercent >= 0) printLine("(search time bonus near book, " + formatDouble(bonusPercent) + "%)");
     setDeadlines(ctx, now, r, t);
     printLine("Time allocated: " + formatDouble(t));

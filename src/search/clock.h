@@ -44,10 +44,13 @@ double clockRemaining(const Clock& c);
 void parseLevel(Clocks& clocks, std::string_view line);
 // The time for the engine's move on clock c with r seconds left: the share of that time, with the bonus of
 // the first out_of_book_moves moves out of the book (movesOutOfBook counts them, this one
-// included), whose per cent it puts into bonusPercent (else leaves it).
+// included), whose per cent it puts into bonusPercent (else leaves it). At least a small share
+// of a small clock, and never more than half of a clock that must last for further moves.
 double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent);
 // The context's three deadlines for a move given t seconds from now, with r seconds on the clock.
 void setDeadlines(SearchContext& ctx, double now, double r, double t);
 // The context's three deadlines for the engine's move on clock c, with the bonus of the first
-// out_of_book_moves moves out of the book (movesOutOfBook counts them, this one included).
+// out_of_book_moves moves out of the book (movesOutOfBook counts them, this one included): the
+// share by the clock's mode, raised to a small share where it plans no time, and never more
+// than half of a clock that must last for further moves.
 void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook);

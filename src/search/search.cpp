@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "movegen/attacks.h"
 #include "movegen/generate.h"
+#include "movegen/legal.h"
 #include "search/clock.h"
 
 namespace {
@@ -78,10 +79,12 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     const int us = pos.moving_side;
     if (anyAttackedBy(pos.board_desc, pos.board_desc[us == WHITE ? BK : WK], us)) return INVALID;
 
-    // 4. draws by repetition and the fifty-move rule
-    if (depth > 0) {
+    // 4. draws by repetition and the fifty-move rule, in the positions after the root's moves:
+    // the root itself is always searched, whatever its history; a move that mates is mate even
+    // when it passes the fifty-move limit
+    if (depth > 0 && ply > 1) {
         if (repetitionDraw(pos, ply)) return 0;
-        if (pos.num_halfmoves > FIFTY_MOVE_LIMIT) return 0;
+        if (pos.num_halfmoves > FIFTY_MOVE_LIMIT && !(inCheck(pos) && gameEnded(pos))) return 0;
     }
 
     // 5. transposition table

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
-#include <vector>
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -74,90 +72,72 @@ std::uint32_t ttEntriesFor(int megabytes) {
 
 namespace {
 
-// A thread that gives a new mapping's pages their memory while the engine goes on. The kernel
-// fills each page in place (MADV_POPULATE_WRITE), so an entry a search stores meanwhile is kept.
-struct PageFiller {
-    char* start;  // the mapping's
-    std::size_t from, bytes;  // the part to fill, from that byte to the mapping's end
-    std::atomic<bool> stop{false};
-    pthread_t thread;
-};
+// Set as the process ends: a fill still running stops at its next step.
+std::atomic<bool> fillingStopped{false};
 
-// The fillers still running. Each is joined before its mapping is unmapped and before the
-// process ends: by exit() through the destructor, by _Exit through ttStopFilling.
-struct PageFillers {
-    std::mutex lock;
-    std::vector<std::unique_ptr<PageFiller>> running;
-    ~PageFillers();
-};
-
-// Stops and joins the filler of the mapping at start, or every filler if start is null.
-void stopFillers(PageFillers& fillers, const void* start) {
-    std::lock_guard<std::mutex> hold(fillers.lock);
-    std::erase_if(fillers.running, [start](const std::unique_ptr<PageFiller>& filler) {
-        if (start != nullptr && filler->start != start) return false;
-        filler->stop.store(true, std::memory_order_relaxed);
-        pthread_join(filler->thread, nullptr);
-        return true;
-    });
-}
-
-PageFillers::~PageFillers() { stopFillers(*this, nullptr); }
-
-PageFillers& pageFillers() {
-    static PageFillers fillers;
-    return fillers;
-}
-
-// Pages filled by one call: small enough that a filler told to stop ends soon.
+// Pages filled by one call: small enough that a fill told to stop ends soon.
 constexpr std::size_t FILL_STEP = std::size_t{8} << 20;
 
-// Fills the pages of [start, start + bytes) a step at a time until stop is set; the errno of a
-// refused step, or 0.
-int fillPages(char* start, std::size_t bytes, const std::atomic<bool>& stop) {
-    for (std::size_t done = 0; done < bytes && !stop.load(std::memory_order_relaxed); done += FILL_STEP)
-        if (madvise(start + done, std::min(FILL_STEP, bytes - done), MADV_POPULATE_WRITE) != 0) return errno;
-    return 0;
+// Gives the pages of [start, start + bytes) their memory a step at a time. The kernel fills them
+// in place (MADV_POPULATE_WRITE); where it cannot (before Linux 5.14) they are zeroed by hand. A
+// step the kernel refuses for want of memory leaves the rest to the page faults of the searches.
+void fillPages(char* start, std::size_t bytes) {
+    for (std::size_t done = 0; done < bytes && !fillingStopped.load(std::memory_order_relaxed); done += FILL_STEP) {
+        const std::size_t step = std::min(FILL_STEP, bytes - done);
+        if (madvise(start + done, step, MADV_POPULATE_WRITE) == 0) continue;
+        if (errno == EINVAL) std::memset(start + done, 0, bytes - done);
+        return;
+    }
 }
+
+// The threads that fill one table: a few at once fill it about twice as fast as one, more gain
+// nothing, and a small table is not worth a thread.
+constexpr std::size_t FILL_THREADS = 4;
+constexpr std::size_t MIN_FILL_PART = std::size_t{64} << 20;
 
 // A filler's stack: it calls madvise and nothing else, and a tight memory limit must leave the
 // room of a thread's usual 8 MB to the tables.
 constexpr std::size_t FILLER_STACK = 64 * 1024;
 
-void* fillerLoop(void* argument) {
-    const PageFiller& filler = *static_cast<const PageFiller*>(argument);
-    // a refused step leaves the rest to the page faults of the searches
-    fillPages(filler.start + filler.from, filler.bytes - filler.from, filler.stop);
+struct FillPart {
+    char* start;
+    std::size_t bytes;
+};
+
+void* fillPart(void* argument) {
+    const FillPart& part = *static_cast<const FillPart*>(argument);
+    fillPages(part.start, part.bytes);
     return nullptr;
 }
 
-// Fills the pages of the mapping from that byte to its end on a thread of its own; false if no
-// thread could be started.
-bool startFilling(char* mapping, std::size_t from, std::size_t bytes) {
-    auto filler = std::make_unique<PageFiller>();
-    filler->start = mapping;
-    filler->from = from;
-    filler->bytes = bytes;
+// Fills the pages of a new mapping of whole huge pages before it is used, in parts on a few
+// threads; a part whose thread cannot be started is filled here.
+void fillTable(char* table, std::size_t bytes) {
+    const std::size_t parts = std::clamp<std::size_t>(bytes / MIN_FILL_PART, 1, FILL_THREADS);
+    const std::size_t partBytes = wholeHugePages(bytes / parts);
+    FillPart part[FILL_THREADS];
+    pthread_t thread[FILL_THREADS];
+    bool started[FILL_THREADS] = {};
     pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    pthread_attr_setstacksize(&attributes, FILLER_STACK);
-    const bool started = pthread_create(&filler->thread, &attributes, fillerLoop, filler.get()) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started) return false;
-    PageFillers& fillers = pageFillers();
-    std::lock_guard<std::mutex> hold(fillers.lock);
-    fillers.running.push_back(std::move(filler));
-    return true;
+    const bool threads = parts > 1 && pthread_attr_init(&attributes) == 0;
+    if (threads) pthread_attr_setstacksize(&attributes, FILLER_STACK);
+    for (std::size_t i = 0; i < parts; ++i) {
+        const std::size_t from = std::min(bytes, i * partBytes);
+        part[i] = {table + from, i + 1 == parts ? bytes - from : std::min(partBytes, bytes - from)};
+        started[i] = threads && i > 0 && pthread_create(&thread[i], &attributes, fillPart, &part[i]) == 0;
+    }
+    if (threads) pthread_attr_destroy(&attributes);
+    for (std::size_t i = 0; i < parts; ++i)
+        if (!started[i]) fillPages(part[i].start, part[i].bytes);
+    for (std::size_t i = 0; i < parts; ++i)
+        if (started[i]) pthread_join(thread[i], nullptr);
 }
 
 }  // namespace
 
-void TTRelease::operator()(TTEntry* entries) const {
-    stopFillers(pageFillers(), entries);
-    munmap(entries, bytes);
-}
+void TTRelease::operator()(TTEntry* entries) const { munmap(entries, bytes); }
 
-void ttStopFilling() { stopFillers(pageFillers(), nullptr); }
+void ttStopFilling() { fillingStopped.store(true, std::memory_order_relaxed); }
 
 TranspositionTable& TranspositionTable::operator=(TranspositionTable&& other) noexcept {
     entries = std::move(other.entries);
@@ -183,10 +163,10 @@ namespace {
 
 // Zeroed memory for the table, aligned to a huge page and offered to the kernel for huge pages,
 // since every probe lands on a page of its own; where the kernel keeps to small pages the table
-// works the same. Every page is filled from the start, so that the first search does not pay for
-// filling them (up to half a second for 256 MB on a fresh machine): on a thread of its own, so
-// that start-up does not wait for it either; where the kernel cannot fill pages in place (before
-// Linux 5.14), here, by zeroing them. Null if no memory is to be had.
+// works the same. Every page is filled before the table is handed over, so that the first
+// searches do not pay for filling them (a search on a fresh table of 8 GB took seconds for a
+// depth of 9), and an interface that asks whether the engine is ready after a resize waits
+// until it is. Null if no memory is to be had.
 TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     mapped = wholeHugePages(bytes);
     void* raw = mmap(nullptr, mapped + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -198,11 +178,7 @@ TTEntry* mapTable(std::size_t bytes, std::size_t& mapped) {
     munmap(reinterpret_cast<void*>(aligned + mapped), start + HUGE_PAGE - aligned);
     char* const table = reinterpret_cast<char*>(aligned);
     madvise(table, mapped, MADV_HUGEPAGE);
-    // the first step here, which tells whether the kernel fills pages in place
-    const std::size_t first = std::min(FILL_STEP, mapped);
-    const std::atomic<bool> neverStop{false};
-    if (fillPages(table, first, neverStop) == EINVAL || (first < mapped && !startFilling(table, first, mapped)))
-        std::memset(table, 0, mapped);
+    fillTable(table, mapped);
     return reinterpret_cast<TTEntry*>(table);
 }
 

@@ -78,13 +78,13 @@ inline TTPlace ttPlace(const TranspositionTable& tt, std::uint64_t key) {
 inline std::uint32_t ttSlot(const TranspositionTable& tt, std::uint64_t key) { return ttPlace(tt, key).slot; }
 
 std::uint32_t ttEntriesFor(int megabytes);                  // entries of a table of that size
-void ttAllocate(TranspositionTable& tt, int megabytes);     // the entries of that size, zeroed
+void ttAllocate(TranspositionTable& tt, int megabytes);     // the entries of that size, zeroed, their pages filled
 // ttAllocate that reports a failure instead of ending the process: false, with the table left as
 // it was, when the memory cannot be had. The old entries are held until the new ones exist.
 bool ttTryAllocate(TranspositionTable& tt, int megabytes);
 void ttClear(TranspositionTable& tt);                       // every entry zeroed
-// Stops the threads that fill new tables' pages in the background and waits for them: before
-// the process ends without running its exit handlers. The tables stay as they are.
+// Ends a fill of a new table's pages still in progress at its next step: the process is about
+// to end and need not wait for it. The tables stay usable.
 void ttStopFilling();
 // Score or TT_NO_SCORE for the position of that key; move gets its stored move or 0.
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);

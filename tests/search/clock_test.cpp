@@ -123,8 +123,8 @@ TEST_F(ClockTest, AllocationByMode) {
     const Case cases[] = {
         {"level 40 5 0", 300, "Time allocated: 7.14286"},  // 300 / 42
         {"level 0 1 2", 60, "Time allocated: 3.9"},        // 60 / 30 + 2 - 0.1
-        {"level 0 5 0", 0.5, "Time allocated: -0.095"},    // 0.5 / 100 - 0.1
-        {"level 0 5 0", 3, "Time allocated: -0.0625"},     // divisor 80
+        {"level 0 5 0", 0.5, "Time allocated: 0.0025"},    // 0.5 / 100 - 0.1 plans nothing: 0.5 / 200
+        {"level 0 5 0", 3, "Time allocated: 0.01875"},     // divisor 80, and again 3 / 160
         {"level 0 5 0", 10, "Time allocated: 0.0666667"},  // divisor 60
         {"level 0 5 0", 1200, "Time allocated: 39.9"},     // divisor 30
         {"level 0 60 0", 1500, "Time allocated: 59.9"},    // divisor 25
@@ -158,7 +158,7 @@ TEST_F(ClockTest, BonusNearTheBook) {
     EXPECT_EQ(allocate(300, 6).size(), 1u);
     // more than the time left: the bonus is taken back
     parseLevel(clocks, "level 0 1 5");
-    EXPECT_EQ(allocate(6, 1).back(), "Time allocated: 5");  // (6 / 60 + 5 - 0.1) x 2 > 6
+    EXPECT_EQ(allocate(6, 1).back(), "Time allocated: 3");  // (6 / 60 + 5 - 0.1) x 2 > 6, 5 > 6 / 2
     EXPECT_EQ(allocate(30, 1).back(), "Time allocated: " + formatDouble((30.0 / 30 + 5 - 0.1) * 2));
     // a fixed time per move prints the line but takes no bonus
     clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);
@@ -185,4 +185,63 @@ TEST_F(ClockTest, UnreadableClockMovesAtOnce) {
     EXPECT_EQ(allocate(std::nan("")), std::vector<std::string>{"Time allocated: 0"});
     parseLevel(clocks, "level -2 5 0");  // no divisor of 0: sudden death
     EXPECT_EQ(allocate(300), std::vector<std::string>{"Time allocated: 9.9"});
+}
+
+// Where the allocation by mode plans nothing or more than half the clock, the plan is a small
+// share of a small clock or half of it; elsewhere it stays as it was.
+TEST_F(ClockTest, AllocationKeepsToAShareOfTheClock) {
+    const struct {
+        const char* control;
+        double remaining;
+        const char* printed;
+    } cases[] = {
+        {"level 0 5 0", 5.9, "Time allocated: 0.0491667"},   // 5.9 / 60 - 0.1 < 0: 5.9 / 120
+        {"level 0 5 0", 1, "Time allocated: 0.00625"},       // 1 / 160
+        {"level 0 5 0", 6.5, "Time allocated: 0.00833333"},  // 6.5 / 60 - 0.1 > 0: kept
+        {"level 0 1 3", 1, "Time allocated: 0.5"},           // 1 / 80 + 3 - 0.1 > 1: half
+        {"level 0 1 5", 5, "Time allocated: 2.5"},           // an increment as large as the clock
+        {"level 0 1 2", 4, "Time allocated: 1.95"},          // 4 / 80 + 2 - 0.1 < 2: kept
+        {"level 1 5 0", 30, "Time allocated: 10"},           // one move a control: 30 / 3, kept
+        {"level 0 1 5", 0, "Time allocated: 4.9"},           // a used-up clock has nothing to share
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " with " + formatDouble(c.remaining));
+        parseLevel(clocks, c.control);
+        EXPECT_EQ(allocate(c.remaining), std::vector<std::string>{c.printed});
+    }
+    // a fail low takes twice the time, but no more than half the clock either
+    parseLevel(clocks, "level 0 1 1");
+    const double before = nowSeconds();
+    allocate(3);  // 3 / 80 + 0.9
+    EXPECT_NEAR(ctx.searchDeadline - before, 0.9375, 0.01);
+    EXPECT_NEAR(ctx.failLowDeadline - before, 1.5, 0.01);
+}
+
+// The time UCI's clocks give a move: never more than half the clock, and at least half the
+// divisor's share of a small clock.
+TEST(Clock, PlannedTimeIsAShareOfTheClock) {
+    const struct {
+        int mode, movesPerControl;
+        double increment, remaining, planned;
+    } cases[] = {
+        {INCREMENTAL, 0, 3, 0.95, 0.475},    // the increment comes after the move
+        {INCREMENTAL, 0, 1, 1, 0.5},
+        {INCREMENTAL, 0, 0, 5.85, 5.85 / 120},
+        {INCREMENTAL, 0, 0, 9, 9.0 / 120},   // 9 / 60 - 0.1 = 0.05 is less
+        {INCREMENTAL, 0, 0, 14, 14.0 / 60 - 0.1},
+        {INCREMENTAL, 0, 0, 60, 60.0 / 30 - 0.1},
+        {INCREMENTAL, 0, 0, 0, -0.1},        // nothing left: the mode's plan, a move at once
+        {CONVENTIONAL, 1, 0, 3, 1},          // 3 / 3
+        {CONVENTIONAL, 40, 0, 84, 2},        // 84 / 42
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remaining);
+        Clock clock{};
+        clock.mode = c.mode;
+        clock.movesPerControl = c.movesPerControl;
+        clock.addSeconds = c.increment;
+        double bonus = -1;
+        EXPECT_NEAR(plannedMoveTime(clock, c.remaining, 5, 100, bonus), c.planned, 1e-9);
+        EXPECT_EQ(bonus, -1);
+    }
 }

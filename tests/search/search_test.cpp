@@ -76,8 +76,10 @@ TEST_F(Search, RepetitionIsADrawFromPlyThree) {
     EXPECT_NE(away, 0);
     playMoves(pos, KNIGHT_TOUR);
     ttClear(tt);
-    EXPECT_EQ(alphaBeta(ctx, pos, -30000, 30000, 1, 1, true), 0);
     EXPECT_EQ(alphaBeta(ctx, pos, -30000, 30000, 1, 2, true), 0);
+    // the root itself is searched whatever its history
+    ttClear(tt);
+    EXPECT_NE(alphaBeta(ctx, pos, -30000, 30000, 1, 1, true), 0);
     // quiescence makes no draw test
     ttClear(tt);
     EXPECT_NE(alphaBeta(ctx, pos, -30000, 30000, 0, 3, true), 0);
@@ -100,10 +102,13 @@ TEST_F(Search, NegativeHalfmoveClockSeesNoRepetition) {
 TEST_F(Search, FiftyMoveRule) {
     setUpSearch(engine, "4k3/8/8/8/8/8/4P3/R3K3 w - - 101 80");
     EXPECT_EQ(alphaBeta(ctx, pos, -30000, 30000, 2, 3, true), 0);
-    EXPECT_EQ(searchRoot(ctx, pos, 1), 0);
     EXPECT_GT(alphaBeta(ctx, pos, -30000, 30000, 0, 3, true), 300);  // not in quiescence
+    EXPECT_GT(searchRoot(ctx, pos, 1), 300);  // nor at the root, whose moves are always searched
     setUpSearch(engine, "4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80");
     EXPECT_GT(alphaBeta(ctx, pos, -30000, 30000, 2, 3, true), 300);
+    // a mate that passes the limit is mate
+    setUpSearch(engine, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 100 80");
+    for (int depth = 1; depth <= 4; ++depth) EXPECT_EQ(searchRoot(ctx, pos, depth), MATE - 1) << depth;
 }
 
 TEST_F(Search, HugeNullMoveReductionTriesNoNullMove) {
