@@ -21,7 +21,7 @@ static void BM_BenchSearch(benchmark::State& state) {
         for (int i = 0; i < positions; ++i) {
             setBoardFromFEN(engine.pos, benchPositions[i]);
             engine.search.stopSearch = false;
-            backgroundThink(engine.search, engine.pos, BackgroundPlan{false, true});
+            backgroundThink(engine.search, engine.pos, BackgroundPlan{true, nullptr});
             total += engine.search.nodeCount;
         }
     }

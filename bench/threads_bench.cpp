@@ -44,7 +44,7 @@ void searchPosition(Engine& engine, int depth, const char* fen, Run& run) {
     setBoardFromFEN(engine.pos, fen);
     engine.search.stopSearch = false;
     const double start = nowSeconds();
-    deepen(engine.search, engine.pos, Deepening{true, 1, depth}, start);
+    deepen(engine.search, engine.pos, Deepening{true, depth}, start);
     run.seconds += nowSeconds() - start;
     run.nodes += static_cast<double>(searchedNodes(engine.search));
     run.mainNodes += static_cast<double>(engine.search.nodeCount);
@@ -55,7 +55,7 @@ double longestStop(Engine& engine) {
     double longest = 0;
     for (int i = 0; i < 10; ++i) {
         setBoardFromFEN(engine.pos, benchPositions[i]);
-        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, false});
+        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{false, nullptr});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const double start = nowSeconds();
         stopBackgroundSearch(engine.search);

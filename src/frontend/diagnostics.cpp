@@ -110,8 +110,6 @@ void handleSee(Engine& engine, const CommandLine& command) {
 
 void handleBench(Engine& engine, const CommandLine&) {
     printLine("Starting benchmark.");
-    const bool posting = engine.search.postThinking;
-    engine.search.postThinking = false;
     ttClear(engine.tt);
     clearKillers(engine.search.killerMoves);
     clearPawnHashKeys(engine.search.pawns);
@@ -121,14 +119,14 @@ void handleBench(Engine& engine, const CommandLine&) {
         printLine(std::string("Analyzing position: ") + fen);
         setBoardFromFEN(engine.pos, fen);
         engine.playing = false;
-        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{engine.analyzeMode, true});
+        if (!startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, nullptr}))
+            printLine(noSearchThreadWarning);
         waitBackgroundSearch(engine.search);
         total += double(engine.search.nodeCount);
     }
     const double secs = nowSeconds() - t0;
     printLine("Benchmark completed. Took " + formatDouble(secs) + " seconds. Nodes searched: " +
               formatDouble(total) + ". NPS: " + formatDouble(total / secs));
-    engine.search.postThinking = posting;
     markGameStart(engine);  // the board holds the last benchmark position
 }
 

@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
+#include "frontend/xboard/thinking.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -30,7 +31,7 @@ int earlierOccurrences(const Position& pos, int limit, std::size_t keys) {
 
 void announceDraw(Engine& engine, const char* line) {
     printLine(line);
-    if (engine.search.icsMode) printLine("tellics draw");
+    if (engine.icsMode) printLine("tellics draw");
 }
 
 // A lone minor piece cannot mate a bare king. Two knights can (with the defender's help), so
@@ -47,7 +48,7 @@ bool bare(const std::array<int, 12>& count, int offset) {
 }
 
 void ponderUntilNextLine(Engine& engine) {
-    startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{engine.analyzeMode, false});
+    startXboardBackgroundSearch(engine, engine.analyzeMode);
     std::string line = readCommandLine();
     stopBackgroundSearch(engine.search);
     engine.restartLine = std::move(line);
@@ -95,10 +96,12 @@ Move chooseMove(Engine& engine) {
     legalMoves(engine.pos, legal);
     if (legal.count == 1) return legal.moves[0];
     // 4.
-    allocateTime(engine.search, clockOf(engine.clocks, engine.engineColor), engine.settings[OUT_OF_BOOK_MOVES],
-                 engine.movesOutOfBook);
+    printAllocation(allocateTime(engine.search, clockOf(engine.clocks, engine.engineColor),
+                                 engine.settings[OUT_OF_BOOK_MOVES], engine.movesOutOfBook));
     // 5.-10.
-    const ThinkResult result = think(engine.search, engine.pos, legal);
+    const SearchReporter lines = thinkingReporter(engine, 1);
+    const ThinkResult result = think(engine.search, engine.pos, legal, &lines);
+    printLine(std::to_string(result.score));
     // 11. a search ended without a move tells nothing about the game
     if (!engine.moveAbandoned) resignationCount(engine, result.score);
     return result.move;

@@ -15,6 +15,8 @@
 #include "eval/pawns.h"
 #include "frontend/engineturn.h"
 #include "frontend/files.h"
+#include "frontend/xboard/level.h"
+#include "frontend/xboard/thinking.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -127,7 +129,7 @@ void engineInit(Engine& engine) {
     allocatePawnHash(engine.search.pawns, pawnEntriesFor(engine.settings[PAWN_HASH_SIZE]));
 }
 
-void startAnalysis(Engine& engine) { startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, false}); }
+void startAnalysis(Engine& engine) { startXboardBackgroundSearch(engine, true); }
 
 void createDefaultClocks(Engine& engine) { replaceClocks(engine, 5); }
 
@@ -199,7 +201,7 @@ void handleProtover(Engine& engine, const CommandLine& command) {
     printLine("feature done=1");
 }
 
-void handleIcs(Engine& engine, const CommandLine&) { engine.search.icsMode = true; }
+void handleIcs(Engine& engine, const CommandLine&) { engine.icsMode = true; }
 
 void handleNew(Engine& engine, const CommandLine&) { newGame(engine); }
 
@@ -286,8 +288,8 @@ void handleRemove(Engine& engine, const CommandLine&) {
     takeBackMove(engine);
 }
 
-void handlePost(Engine& engine, const CommandLine&) { engine.search.postThinking = true; }
-void handleNopost(Engine& engine, const CommandLine&) { engine.search.postThinking = false; }
+void handlePost(Engine& engine, const CommandLine&) { engine.postThinking = true; }
+void handleNopost(Engine& engine, const CommandLine&) { engine.postThinking = false; }
 void handleEasy(Engine& engine, const CommandLine&) { engine.ponderEnabled = false; }
 void handleHard(Engine& engine, const CommandLine&) { engine.ponderEnabled = true; }
 
@@ -297,7 +299,7 @@ void handleCreatebook(Engine& engine, const CommandLine& command) {
 }
 
 void handleRating(Engine& engine, const CommandLine&) {
-    if (!engine.search.icsMode) return;
+    if (!engine.icsMode) return;
     printLine("tellopponent Greetings from Quillmoor " + engineVersion + ".");
     printLine("tellopponent This account is a computer account (you will be playing against a computer).");
     printLine("tellopponent If you don't want that, abort the game by typing \"abort\" BEFORE making any moves.");

@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "frontend/settings.h"
 #include "search/clock.h"
+#include "search/report.h"
 #include "search/helpers.h"
 #include "search/search.h"
 #include "search/ttable.h"
@@ -20,6 +21,9 @@ inline const std::string engineVersion = "08-16";
 inline const std::string featureString =
     " ping=1 setboard=1 playother=0 san=0 usermove=1 draw=0 sigint=0 sigterm=0 reuse=1"
     " variants=\"normal\" colors=0 ics=1 name=0 time=1 analyze=1 done=0";
+
+// The line that tells the interface a search could not have its thread.
+inline const std::string noSearchThreadWarning = "WARNING: cannot start a search thread. Running without it.";
 
 // Where a game starts: the full-move number and the side to move of its first position. The
 // history holds no move numbers, so a move taken back across a set-up is numbered from the
@@ -38,12 +42,17 @@ struct Engine {
     Position pos;                       // the game's position; background searches run on it
     TranspositionTable tt;
     HelperPool helpers;                 // the threads that search beside the main one
-    SearchContext search{tt};           // also holds the session's "post" and "ics" switches
+    SearchContext search{tt};
     Book book;
     Clocks clocks;
 
     std::string lastLevelCommand;       // last whole "level " line, re-applied by new games
     bool xboardMode = false;            // an "xboard" line has been seen
+    // "post" and "ics": flipped by lines that arrive while a search runs.
+    std::atomic<bool> postThinking{false};
+    std::atomic<bool> icsMode{false};
+    // What the running background search (pondering or analysis) reports to.
+    SearchReporter backgroundLines;
     bool forceMode = false;             // the engine plays neither colour
     bool playing = false;               // the engine has a colour in this game
     bool analyzeMode = false;           // analysis from "analyze" until "exit"

@@ -64,7 +64,27 @@ struct UciSession {
     // entry, set aside while a search kept to them runs.
     MoveList rootMoves;
     TTRecord rootEntryAside{};
+    SearchReporter lines;         // prints each iteration's "info depth" line
 };
+
+// UCI's iteration line: depth, the line's number where several are shown, score as "cp X" or
+// "mate N", nodes, nodes per second, milliseconds since the search began, the principal variation.
+std::string infoLine(const IterationReport& report) {
+    const long long ms = static_cast<long long>(report.seconds * 1000);
+    const int mate = mateInMoves(report.score);
+    const unsigned long long nodes = report.nodes;
+    std::string line = "info depth " + std::to_string(report.depth) +
+                       (report.line > 0 ? " multipv " + std::to_string(report.line) : "") + " score " +
+                       (mate != 0 ? "mate " + std::to_string(mate) : "cp " + std::to_string(report.score)) +
+                       " nodes " + std::to_string(nodes) + " nps " +
+                       std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) +
+                       " time " + std::to_string(ms) + " pv";
+    for (int i = 0; i < report.pvLength; ++i) {
+        line += ' ';
+        line += moveToString(report.pv[i]);
+    }
+    return line;
+}
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
@@ -128,7 +148,7 @@ void showLines(UciSession& s, int lines, int depth, int score) {
     Engine& engine = s.engine;
     SearchContext& ctx = engine.search;
     Position& pos = engine.pos;
-    printUciInfo(ctx, pos, depth, score, nowSeconds() - s.started, ctx.nodeCount, 1);
+    reportLine(ctx, pos, s.lines, depth, score, nowSeconds() - s.started, ctx.nodeCount, 1);
     const MoveList* const allowed = ctx.rootMoves;
     MoveList unshown;
     if (allowed != nullptr)
@@ -146,7 +166,7 @@ void showLines(UciSession& s, int lines, int depth, int score) {
         const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
         shown = ttBestMove(engine.tt, pos.hash);
         if (!ctx.stopSearch && shown != NO_MOVE)
-            printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
+            reportLine(ctx, pos, s.lines, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
     }
     ctx.rootMoves = allowed;
     ttWrite(engine.tt, root, first);
@@ -226,20 +246,25 @@ void startSearch(UciSession& s) {
     s.searching = true;
     s.started = nowSeconds();
     keepRootToItsMoves(s);
-    Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
+    Deepening plan{true, s.limits.depth};
+    plan.reporter = &s.lines;
+    plan.mateLimit = s.limits.mate;
     plan.parallel = s.limits.nodes == UINT64_MAX;  // a node limit is kept exactly by one thread
     if (const int lines = engine.settings[MULTI_PV]; lines > 1) {
         // helpers would go on storing the first line's root while a further one is searched
         plan.parallel = false;
-        plan.uciLines = false;
+        plan.reporter = nullptr;
         plan.afterIteration = [&s, lines](int depth, int score) { showLines(s, lines, depth, score); };
     }
-    runInBackground(engine.search, [&s, plan] {
+    const bool started = runInBackground(engine.search, [&s, plan] {
         s.result = deepen(s.engine.search, s.engine.pos, plan, nowSeconds());
         s.finished = true;
         wakeLineWait();
     });
-    if (!backgroundSearchRunning(engine.search)) finishSearch(s);
+    if (!started) {
+        printLine(noSearchThreadWarning);
+        finishSearch(s);
+    }
 }
 
 // ---- "go"
@@ -503,6 +528,7 @@ void handleLine(UciSession& s, const std::string& line) {
 
 void uciLoop(Engine& engine) {
     UciSession& s = *new UciSession(engine);  // never destroyed, like the engine
+    s.lines.iteration = [](const IterationReport& report) { printLine(infoLine(report)); };
     answerUci(s);
     while (true) {
         if (s.searching && searchIsOver(s)) finishSearch(s);

@@ -2,17 +2,17 @@
 
 #include <exception>
 
-#include "board/output.h"
 #include "search/clock.h"
 #include "search/think.h"
 
 void backgroundThink(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
-    Deepening deepening{true, plan.analysis ? 1 : -1, plan.bench ? BENCH_ITERATIONS : LAST_ITERATION};
+    Deepening deepening{true, plan.bench ? BENCH_ITERATIONS : LAST_ITERATION};
+    deepening.reporter = plan.reporter;
     deepening.parallel = !plan.bench;  // the benchmark's node count is the search's fingerprint
     deepen(ctx, pos, deepening, nowSeconds());
 }
 
-void runInBackground(SearchContext& ctx, std::function<void()> body) {
+bool runInBackground(SearchContext& ctx, std::function<void()> body) {
     stopBackgroundSearch(ctx);  // there is never more than one search thread per context
     ctx.stopSearch = false;
     // With memory short the thread may not start; the engine goes on without this search
@@ -20,12 +20,13 @@ void runInBackground(SearchContext& ctx, std::function<void()> body) {
     try {
         ctx.backgroundThread = boost::thread(std::move(body));
     } catch (const std::exception&) {
-        printLine("WARNING: cannot start a search thread. Running without it.");
+        return false;
     }
+    return true;
 }
 
-void startBackgroundSearch(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
-    runInBackground(ctx, [&ctx, &pos, plan] { backgroundThink(ctx, pos, plan); });
+bool startBackgroundSearch(SearchContext& ctx, Position& pos, BackgroundPlan plan) {
+    return runInBackground(ctx, [&ctx, &pos, plan] { backgroundThink(ctx, pos, plan); });
 }
 
 void stopBackgroundSearch(SearchContext& ctx) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
 
 constexpr int CONVENTIONAL = 0;
 constexpr int INCREMENTAL = 1;
@@ -40,14 +39,18 @@ void clockStop(Clock& c);
 void clockMoveDone(Clock& c);
 void clockSetRemaining(Clock& c, double seconds);
 double clockRemaining(const Clock& c);
-// Replaces both clocks. A negative count of moves reads as 0; the increment keeps its fraction.
-void parseLevel(Clocks& clocks, std::string_view line);
-// The time for the engine's move on clock c with r seconds left: the share of that time, with the bonus of
-// the first out_of_book_moves moves out of the book (movesOutOfBook counts them, this one
-// included), whose per cent it puts into bonusPercent (else leaves it).
-double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent);
+// The time for the engine's move on clock c with secondsLeft on it: the share of that time, with
+// the bonus of the first bonusMoves moves out of the book (movesSinceBook counts the moves searched
+// since the book, this one included), whose per cent it puts into bonusPercent (else leaves it).
+double plannedMoveTime(const Clock& c, double secondsLeft, int bonusMoves, int movesSinceBook, double& bonusPercent);
 // The context's three deadlines for a move given t seconds from now, with r seconds on the clock.
 void setDeadlines(SearchContext& ctx, double now, double r, double t);
+
+// The time given to one move, for the interface to be told.
+struct TimeAllocation {
+    double seconds;
+    double bonusPercent;  // the bonus near the book, or negative for none
+};
 // The context's three deadlines for the engine's move on clock c, with the bonus of the first
-// out_of_book_moves moves out of the book (movesOutOfBook counts them, this one included).
-void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook);
+// bonusMoves moves out of the book (movesSinceBook counts them, this one included).
+TimeAllocation allocateTime(SearchContext& ctx, const Clock& c, int bonusMoves, int movesSinceBook);

@@ -34,7 +34,7 @@ void helperLoop(Helper& helper) {
         if (helper.quit) return;
         hold.unlock();
         // no deeper than the main search goes: a depth the interface asked for is the deepest line
-        Deepening plan{true, 1, std::min(helper.report.leaderLastIteration, LAST_ITERATION)};
+        Deepening plan{true, std::min(helper.report.leaderLastIteration, LAST_ITERATION)};
         plan.helper = &helper.report;
         deepen(helper.ctx, helper.pos, plan, 0.0);
         hold.lock();

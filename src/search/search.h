@@ -85,10 +85,6 @@ struct SearchContext {
     int R_null_move = 3;
     int easy_move_delta = 200;
     int fail_low_threshold = 50;
-    bool use_tabs_in_post = false;
-    // Output switches the session may flip while a background search runs.
-    std::atomic<bool> postThinking{false};
-    std::atomic<bool> icsMode{false};
 
     boost::thread backgroundThread;       // the one thread of this context's background searches
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "frontend/xboard/thinking.h"
 #include "search/background.h"
 #include "search/search_setup.h"
 #include "support/engine_records.h"
@@ -47,26 +48,33 @@ void expectLegalVariations(Position& pos, const std::vector<ThinkingLine>& lines
 class BackgroundTest : public EngineRecords {
 protected:
     void SetUp() override {
-        ctx.postThinking = true;
+        engine.postThinking = true;
         engine.analyzeMode = false;
         benchMode = false;
-        ctx.icsMode = false;
+        engine.icsMode = false;
     }
     void TearDown() override {
         stopBackgroundSearch(ctx);
-        ctx.postThinking = false;
+        engine.postThinking = false;
         engine.analyzeMode = false;
         benchMode = false;
         ctx.stopSearch = false;
     }
     bool benchMode = false;  // the plan's 7-iteration stop
+    SearchReporter lines;
+    // The plan of the xboard front end's background searches: analysis shows the score of the
+    // side to move, pondering the engine's.
+    BackgroundPlan plan() {
+        lines = thinkingReporter(engine, engine.analyzeMode ? 1 : -1);
+        return BackgroundPlan{benchMode, &lines};
+    }
     // A whole benchmark-style run of seven iterations on a fresh table.
     std::vector<ThinkingLine> benchRun(const std::string& fen, bool analysis) {
         setUpSearch(engine, fen);
         engine.analyzeMode = analysis;
         benchMode = true;
         testing::internal::CaptureStdout();
-        startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+        startBackgroundSearch(ctx, pos, plan());
         waitBackgroundSearch(ctx);
         EXPECT_FALSE(backgroundSearchRunning(ctx));
         return parseLines(testing::internal::GetCapturedStdout());
@@ -83,7 +91,7 @@ TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
     engine.analyzeMode = true;
     const PositionSnapshot before = PositionSnapshot::take(pos);
     testing::internal::CaptureStdout();
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+    startBackgroundSearch(ctx, pos, plan());
     EXPECT_TRUE(backgroundSearchRunning(ctx));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     stopBackgroundSearch(ctx);
@@ -125,7 +133,7 @@ TEST_F(BackgroundTest, PonderingShowsTheScoreFromTheEnginesSide) {
 }
 
 TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
-    ctx.postThinking = false;
+    engine.postThinking = false;
     const auto lines = benchRun(MIDDLEGAME, true);
     EXPECT_TRUE(lines.empty());
     EXPECT_NE(ttBestMove(tt, pos.hash), NO_MOVE);
@@ -133,9 +141,9 @@ TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
 
 TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
     setUpSearch(engine, MIDDLEGAME);
-    ctx.postThinking = false;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+    engine.postThinking = false;
+    startBackgroundSearch(ctx, pos, plan());
+    startBackgroundSearch(ctx, pos, plan());
     EXPECT_TRUE(backgroundSearchRunning(ctx));
     stopBackgroundSearch(ctx);
     EXPECT_FALSE(backgroundSearchRunning(ctx));
@@ -147,11 +155,11 @@ TEST_F(BackgroundTest, PostingDuringAnalysisTakesEffectAtTheNextIteration) {
     // a pawn ending deepens quickly for many iterations, so lines follow soon after "post"
     setUpSearch(engine, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     engine.analyzeMode = true;
-    ctx.postThinking = false;
+    engine.postThinking = false;
     testing::internal::CaptureStdout();
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+    startBackgroundSearch(ctx, pos, plan());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ctx.postThinking = true;
+    engine.postThinking = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     stopBackgroundSearch(ctx);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());

@@ -4,6 +4,8 @@
 
 #include "board/output.h"
 #include "frontend/state.h"
+#include "frontend/xboard/level.h"
+#include "frontend/xboard/thinking.h"
 #include "search/clock.h"
 #include "support/engine_process.h"
 #include "search/search.h"
@@ -23,7 +25,7 @@ protected:
     std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
         clockSetRemaining(*clocks.whiteClock, remaining);
         testing::internal::CaptureStdout();
-        allocateTime(ctx, clockOf(clocks, WHITE), 5, outOfBook);
+        printAllocation(allocateTime(ctx, clockOf(clocks, WHITE), 5, outOfBook));
         return splitLines(testing::internal::GetCapturedStdout());
     }
 };

@@ -22,7 +22,7 @@ protected:
     DeepeningResult searchOn(int threads, const std::string& fen, int depth) {
         setUpSearch(engine, fen);
         engine.helpers.threads = threads;
-        return deepen(ctx, pos, Deepening{true, 1, depth}, 0.0);
+        return deepen(ctx, pos, Deepening{true, depth}, 0.0);
     }
     bool isLegalHere(Move m) { return findLegalMove(pos, m) != NO_MOVE; }
 };
@@ -74,7 +74,7 @@ TEST_F(Helpers, BackOnOneThreadTheSearchIsExactlyTheSingleOne) {
     allocatePawnHash(alone.pawns, ctx.pawns.count);
     Position alonePos;
     ASSERT_TRUE(setBoardFromFEN(alonePos, fen));
-    const DeepeningResult single = deepen(alone, alonePos, Deepening{true, 1, 6}, 0.0);
+    const DeepeningResult single = deepen(alone, alonePos, Deepening{true, 6}, 0.0);
     EXPECT_EQ(alone.nodeCount, nodes);
     EXPECT_EQ(single.bestMove, again.bestMove);
     EXPECT_EQ(single.lastScore, again.lastScore);
@@ -109,7 +109,7 @@ TEST_F(Helpers, ChildrenOtherThreadsWorkOnAreSearchedLastNotLeftOut) {
             busy->keys[key & (BusyNodes::SIZE - 1)] = key;
         }
         alone.busyNodes = busy.get();
-        const DeepeningResult result = deepen(alone, alonePos, Deepening{true, 1, 2 * c.mateIn + 3}, 0.0);
+        const DeepeningResult result = deepen(alone, alonePos, Deepening{true, 2 * c.mateIn + 3}, 0.0);
         EXPECT_EQ(mateInMoves(result.lastScore), c.mateIn) << c.fen;
         ASSERT_NE(findLegalMove(alonePos, result.bestMove), NO_MOVE) << c.fen;
         if (c.move != nullptr) {
@@ -132,7 +132,7 @@ TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
     };
     for (const auto& c : leaps) {
         SCOPED_TRACE(c.fen);
-        Deepening plan{true, 1, c.depth};
+        Deepening plan{true, c.depth};
         setUpSearch(engine, c.fen);
         const DeepeningResult lone = deepen(ctx, pos, plan, 0.0);
 
@@ -154,7 +154,7 @@ TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
 TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
     setUpSearch(engine, cases[3].fen);
     engine.helpers.threads = 8;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{true, false});
+    startBackgroundSearch(ctx, pos, BackgroundPlan{false, nullptr});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(backgroundSearchRunning(ctx));
     stopBackgroundSearch(ctx);
@@ -168,7 +168,7 @@ TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
 TEST_F(Helpers, BenchSearchesOnOneThread) {
     setUpSearch(engine, cases[3].fen);
     engine.helpers.threads = 4;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{false, true});
+    startBackgroundSearch(ctx, pos, BackgroundPlan{true, nullptr});
     waitBackgroundSearch(ctx);
     EXPECT_EQ(searchedNodes(ctx), ctx.nodeCount);
     EXPECT_TRUE(engine.helpers.helpers.empty());

@@ -38,7 +38,7 @@ constexpr int ITERATIONS = 6;
 // A background-style deepening: no clock, so the node count depends on the records alone.
 Outcome search(const std::string& fen) {
     Searcher s(fen);
-    const DeepeningResult result = deepen(s.ctx, s.pos, Deepening{true, 1, ITERATIONS}, 0.0);
+    const DeepeningResult result = deepen(s.ctx, s.pos, Deepening{true, ITERATIONS}, 0.0);
     return {s.ctx.nodeCount, result, s.pos.hash};
 }
 

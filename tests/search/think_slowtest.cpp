@@ -19,7 +19,7 @@ TEST_F(ThinkSlow, EasyMoveUsesLessTime) {
     clocks.blackClock = newClock(FIXED_PER_MOVE, 0, 3, 3);
     engine.engineColor = WHITE;
     engine.movesOutOfBook = 50;
-    ctx.postThinking = false;
+    engine.postThinking = false;
     testing::internal::CaptureStdout();
     const double start = nowSeconds();
     const Move chosen = chooseMove(engine);

@@ -8,6 +8,7 @@
 #include "search/search_setup.h"
 #include "search/think.h"
 #include "frontend/engineturn.h"
+#include "frontend/xboard/thinking.h"
 #include "support/engine_records.h"
 
 namespace {
@@ -23,14 +24,14 @@ protected:
         engine.movesOutOfBook = 50;
         engine.lowScoreCount = 0;
         engine.resigned = false;
-        ctx.postThinking = false;
-        ctx.icsMode = false;
+        engine.postThinking = false;
+        engine.icsMode = false;
         engine.settings.values[RESIGN] = -950;
         engine.settings.values[RESIGN_COUNT] = 3;
     }
     void TearDown() override {
         engine.resigned = false;
-        ctx.postThinking = false;
+        engine.postThinking = false;
         engine.lowScoreCount = 0;
         engine.settings.values[RESIGN] = -950;
     }
@@ -82,7 +83,7 @@ TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
 
 TEST_F(ThinkTest, StopRaisedBeforeTheDeepeningIsCleared) {
     setUpSearch(engine, MIDDLEGAME);
-    ctx.postThinking = true;
+    engine.postThinking = true;
     ctx.stopSearch = true;
     Move chosen = NO_MOVE;
     const auto lines = thinkLines(&chosen);
@@ -129,7 +130,7 @@ TEST_F(ThinkTest, ScoreAboveTheThresholdResetsTheCount) {
 
 TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
     setUpSearch(engine, MIDDLEGAME);
-    ctx.postThinking = true;
+    engine.postThinking = true;
     const auto lines = thinkLines();
     ASSERT_GE(lines.size(), 3u);
     std::istringstream first(lines[1]);
@@ -151,37 +152,36 @@ TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
     EXPECT_LE(pvLength, 6);
 }
 
-class PrintPV : public EngineRecords {};
+class PrintPV : public EngineRecords {
+protected:
+    // The variation readPrincipalVariation reads up to n moves deep, as a thinking line shows it.
+    std::string variation(int n) {
+        readPrincipalVariation(ctx, pos, n);
+        std::string line;
+        appendVariation(line, ctx.principalVariation.data(), ctx.principalVariationLength);
+        return line;
+    }
+};
 
 TEST_F(PrintPV, FollowsTheTableUpToItsLimit) {
     setUpSearch(engine, KNIGHTS);
     storeKnightCycle(tt, pos);
     const PositionSnapshot before = PositionSnapshot::take(pos);
-    std::string line = "x ";
-    printPV(ctx, pos, line, 6);
-    EXPECT_EQ(line, "x g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 ");
-    line.clear();
-    printPV(ctx, pos, line, 35);
-    EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 20);
+    EXPECT_EQ(variation(6), "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 ");
+    const std::string longest = variation(35);
+    EXPECT_EQ(std::count(longest.begin(), longest.end(), ' '), 20);
     EXPECT_EQ(PositionSnapshot::take(pos), before);
-    line.clear();
-    printPV(ctx, pos, line, 0);
-    EXPECT_EQ(line, "");
+    EXPECT_EQ(variation(0), "");
 }
 
 TEST_F(PrintPV, ThinkingAndTellothersLines) {
     setUpSearch(engine, KNIGHTS);
     storeKnightCycle(tt, pos);
     const std::string pv = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 ";
-    testing::internal::CaptureStdout();
-    printThinkingLine(ctx, pos, 7, 35, 123, 456789);
-    ctx.use_tabs_in_post = true;
-    printThinkingLine(ctx, pos, 7, -35, 123, 456789);
-    ctx.use_tabs_in_post = false;
-    printTellothersLine(ctx, pos, 7, 35, 1.5);
-    const auto lines = splitLines(testing::internal::GetCapturedStdout());
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "7 35 123 456789 " + pv);
-    EXPECT_EQ(lines[1], "7\t-35\t123\t456789\t" + pv);
-    EXPECT_EQ(lines[2], "tellothers Depth: 7  Score: 35  Time taken: 1.5  PV: " + pv);
+    readPrincipalVariation(ctx, pos, 12);
+    IterationReport report{7, 35, 456789, 1.235, ctx.principalVariation.data(), ctx.principalVariationLength};
+    EXPECT_EQ(thinkingLine(report, 35, false), "7 35 123 456789 " + pv);
+    EXPECT_EQ(thinkingLine(report, -35, true), "7\t-35\t123\t456789\t" + pv);
+    report.seconds = 1.5;
+    EXPECT_EQ(tellothersLine(report, 35), "tellothers Depth: 7  Score: 35  Time taken: 1.5  PV: " + pv);
 }
