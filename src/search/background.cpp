@@ -18,7 +18,7 @@ bool runInBackground(SearchContext& ctx, std::function<void()> body) {
     // With memory short the thread may not start; the engine goes on without this search
     // rather than end mid-game.
     try {
-        ctx.backgroundThread = boost::thread(std::move(body));
+        ctx.backgroundThread = std::thread(std::move(body));
     } catch (const std::exception&) {
         return false;
     }

@@ -56,7 +56,7 @@ bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int l
     helper.report.leaderLastIteration = lastIteration;
     try {
         helper.pos = pos;
-        if (!helper.thread.joinable()) helper.thread = boost::thread([&helper] { helperLoop(helper); });
+        if (!helper.thread.joinable()) helper.thread = std::thread([&helper] { helperLoop(helper); });
     } catch (const std::exception&) {
         return false;  // a thread that cannot start leaves the search to the others
     }
