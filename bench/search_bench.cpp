@@ -6,7 +6,7 @@
 #include "eval/benchpositions.h"
 #include "frontend/protocol.h"
 #include "frontend/state.h"
-#include "search/background.h"
+#include "search/searcher.h"
 
 static void BM_BenchSearch(benchmark::State& state) {
     Engine engine{Settings{}};
@@ -14,15 +14,15 @@ static void BM_BenchSearch(benchmark::State& state) {
     const int positions = static_cast<int>(state.range(0));
     std::uint64_t total = 0;
     for (auto _ : state) {
-        ttClear(engine.tt);
-        clearKillers(engine.search.killerMoves);
-        clearPawnHashKeys(engine.search.pawns);
+        ttClear(engine.searcher.tt);
+        clearKillers(engine.searcher.main.killerMoves);
+        clearPawnHashKeys(engine.searcher.main.pawns);
         total = 0;
         for (int i = 0; i < positions; ++i) {
             setBoardFromFEN(engine.pos, benchPositions[i]);
-            engine.search.stopSearch = false;
-            backgroundThink(engine.search, engine.pos, BackgroundPlan{true, nullptr});
-            total += engine.search.nodeCount;
+            engine.searcher.main.stopSearch = false;
+            searchRun(engine.searcher, engine.pos, benchmarkSearch(), nullptr);
+            total += engine.searcher.main.nodeCount;
         }
     }
     state.counters["nodes"] = static_cast<double>(total);

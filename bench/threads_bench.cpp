@@ -16,7 +16,7 @@
 #include "eval/pawns.h"
 #include "frontend/protocol.h"
 #include "frontend/state.h"
-#include "search/background.h"
+#include "search/searcher.h"
 #include "search/clock.h"
 #include "search/think.h"
 
@@ -29,10 +29,10 @@ struct Run {
 };
 
 void clearTables(Engine& engine) {
-    ttClear(engine.tt);
-    clearKillers(engine.search.killerMoves);
-    clearPawnHashKeys(engine.search.pawns);
-    for (const auto& helper : engine.helpers.helpers) {
+    ttClear(engine.searcher.tt);
+    clearKillers(engine.searcher.main.killerMoves);
+    clearPawnHashKeys(engine.searcher.main.pawns);
+    for (const auto& helper : engine.searcher.helpers.helpers) {
         clearKillers(helper->ctx.killerMoves);
         if (helper->ctx.pawns.count != 0) clearPawnHashKeys(helper->ctx.pawns);
     }
@@ -42,12 +42,12 @@ void clearTables(Engine& engine) {
 void searchPosition(Engine& engine, int depth, const char* fen, Run& run) {
     clearTables(engine);
     setBoardFromFEN(engine.pos, fen);
-    engine.search.stopSearch = false;
+    engine.searcher.main.stopSearch = false;
     const double start = nowSeconds();
-    deepen(engine.search, engine.pos, Deepening{true, depth}, start);
+    deepen(engine.searcher.main, engine.pos, Deepening{true, depth}, start);
     run.seconds += nowSeconds() - start;
-    run.nodes += static_cast<double>(searchedNodes(engine.search));
-    run.mainNodes += static_cast<double>(engine.search.nodeCount);
+    run.nodes += static_cast<double>(searchedNodes(engine.searcher.main));
+    run.mainNodes += static_cast<double>(engine.searcher.main.nodeCount);
 }
 
 // The longest of a few stops of an analysis on the engine's threads, in milliseconds.
@@ -55,10 +55,10 @@ double longestStop(Engine& engine) {
     double longest = 0;
     for (int i = 0; i < 10; ++i) {
         setBoardFromFEN(engine.pos, benchPositions[i]);
-        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{false, nullptr});
+        searchStart(engine.searcher, engine.pos, untilStopped(), nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const double start = nowSeconds();
-        stopBackgroundSearch(engine.search);
+        searchStop(engine.searcher);
         longest = std::max(longest, (nowSeconds() - start) * 1000);
     }
     return longest;

@@ -24,7 +24,7 @@
 #include "frontend/commands.h"
 #include "frontend/protocol.h"
 #include "frontend/state.h"
-#include "search/background.h"
+#include "search/searcher.h"
 #include "search/clock.h"
 #include "support.h"
 
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dispatch(*engine, readCommandLine());
         if (!engine->analyzeMode) requireSoundPosition(engine->pos);
     }
-    stopBackgroundSearch(engine->search);
+    searchStop(engine->searcher);
     requireSoundPosition(engine->pos);
     std::cin.rdbuf(standardInput);
     return 0;

@@ -6,7 +6,6 @@
 #include "board/output.h"
 #include "frontend/diagnostics.h"
 #include "frontend/protocol.h"
-#include "search/background.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ void run(Engine& engine, const Command& command, std::string_view line) {
         command.handler(engine, argument);
         return;
     }
-    stopBackgroundSearch(engine.search);
+    searchStop(engine.searcher);
     command.handler(engine, argument);
     if (engine.analyzeMode) startAnalysis(engine);
 }
@@ -111,10 +110,10 @@ bool actOnArrival(Engine& engine, const std::string& line, bool& stops) {
 bool lineWhileThinking(Engine& engine, const std::string& line) {
     bool stops = false;
     if (actOnArrival(engine, line, stops)) return false;
-    if (line == "?") engine.search.moveNow = true;
+    if (line == "?") engine.searcher.main.moveNow = true;
     if (stops) {
         engine.moveAbandoned = true;
-        engine.search.moveNow = true;
+        engine.searcher.main.moveNow = true;
     }
     return true;
 }

@@ -20,7 +20,6 @@
 #include "movegen/generate.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
-#include "search/background.h"
 #include "search/clock.h"
 
 namespace {
@@ -101,7 +100,7 @@ void handleGetreadings(Engine& engine, const CommandLine&) {
 }
 
 void handleEval(Engine& engine, const CommandLine&) {
-    printfLine("static eval: %d", evaluate(engine.pos, engine.search.pawns, -99999, 99999, ALL_ONES, ALL_ONES));
+    printfLine("static eval: %d", evaluate(engine.pos, engine.searcher.main.pawns, -99999, 99999, ALL_ONES, ALL_ONES));
 }
 
 void handleSee(Engine& engine, const CommandLine& command) {
@@ -110,19 +109,18 @@ void handleSee(Engine& engine, const CommandLine& command) {
 
 void handleBench(Engine& engine, const CommandLine&) {
     printLine("Starting benchmark.");
-    ttClear(engine.tt);
-    clearKillers(engine.search.killerMoves);
-    clearPawnHashKeys(engine.search.pawns);
+    ttClear(engine.searcher.tt);
+    clearKillers(engine.searcher.main.killerMoves);
+    clearPawnHashKeys(engine.searcher.main.pawns);
     const double t0 = nowSeconds();
     double total = 0.0;
     for (const char* fen : benchPositions) {
         printLine(std::string("Analyzing position: ") + fen);
         setBoardFromFEN(engine.pos, fen);
         engine.playing = false;
-        if (!startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, nullptr}))
-            printLine(noSearchThreadWarning);
-        waitBackgroundSearch(engine.search);
-        total += double(engine.search.nodeCount);
+        if (!searchStart(engine.searcher, engine.pos, benchmarkSearch(), nullptr)) printLine(noSearchThreadWarning);
+        searchWait(engine.searcher);
+        total += double(engine.searcher.main.nodeCount);
     }
     const double secs = nowSeconds() - t0;
     printLine("Benchmark completed. Took " + formatDouble(secs) + " seconds. Nodes searched: " +

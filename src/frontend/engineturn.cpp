@@ -16,9 +16,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
-#include "search/background.h"
 #include "search/clock.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 namespace {
@@ -50,7 +48,7 @@ bool bare(const std::array<int, 12>& count, int offset) {
 void ponderUntilNextLine(Engine& engine) {
     startXboardBackgroundSearch(engine, engine.analyzeMode);
     std::string line = readCommandLine();
-    stopBackgroundSearch(engine.search);
+    searchStop(engine.searcher);
     engine.restartLine = std::move(line);
 }
 
@@ -58,11 +56,11 @@ void ponderUntilNextLine(Engine& engine) {
 // commands that change the game end it without one (engine.moveAbandoned).
 Move thinkWatchingInput(Engine& engine) {
     engine.moveAbandoned = false;
-    engine.search.moveNow = false;
+    engine.searcher.main.moveNow = false;
     watchInput([&engine](const std::string& line) { return lineWhileThinking(engine, line); });
     const Move move = chooseMove(engine);
     endInputWatch();
-    engine.search.moveNow = false;
+    engine.searcher.main.moveNow = false;
     return move;
 }
 
@@ -84,7 +82,7 @@ void resignationCount(Engine& engine, int lastScore) {
 
 Move chooseMove(Engine& engine) {
     // 1. book
-    const Move bookMove = probeBook(engine.book, engine.pos);
+    const Move bookMove = bookMoveFor(engine, MoveList{});
     if (bookMove != NO_MOVE) {
         printLine("(book move)");
         return bookMove;
@@ -96,25 +94,27 @@ Move chooseMove(Engine& engine) {
     legalMoves(engine.pos, legal);
     if (legal.count == 1) return legal.moves[0];
     // 4.
-    printAllocation(allocateTime(engine.search, clockOf(engine.clocks, engine.engineColor),
+    printAllocation(allocateTime(engine.searcher.main, clockOf(engine.clocks, engine.engineColor),
                                  engine.settings[OUT_OF_BOOK_MOVES], engine.movesOutOfBook));
     // 5.-10.
     const SearchReporter lines = thinkingReporter(engine, 1);
-    const ThinkResult result = think(engine.search, engine.pos, legal, &lines);
-    printLine(std::to_string(result.score));
+    SearchLimits limits;
+    limits.ownMove = true;
+    const SearchOutcome outcome = searchRun(engine.searcher, engine.pos, limits, &lines);
+    printLine(std::to_string(outcome.score));
     // 11. a search ended without a move tells nothing about the game
-    if (!engine.moveAbandoned) resignationCount(engine, result.score);
-    return result.move;
+    if (!engine.moveAbandoned) resignationCount(engine, outcome.score);
+    return outcome.move;
 }
 
 void engineMove(Engine& engine) {
     // A finished game (a "go" after mate or stalemate) has no move to play.
     if (gameEnded(engine.pos)) return;
-    engine.search.stopSearch = false;
+    engine.searcher.main.stopSearch = false;
     // A position met before would find its own draw score in the table.
-    if (earlierOccurrences(engine.pos, 1, engine.pos.hash_stack.size()) > 0) ttClear(engine.tt);
+    if (earlierOccurrences(engine.pos, 1, engine.pos.hash_stack.size()) > 0) ttClear(engine.searcher.tt);
     const Move move = thinkWatchingInput(engine);
-    clearKillers(engine.search.killerMoves);
+    clearKillers(engine.searcher.main.killerMoves);
     if (engine.moveAbandoned) return;
     if (drawTest(engine)) return;
     if (engine.resigned) return;

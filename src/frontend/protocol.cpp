@@ -20,7 +20,6 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
-#include "search/background.h"
 #include "search/clock.h"
 #include "search/ttable.h"
 
@@ -87,8 +86,8 @@ void refuse(const char* reason, const CommandLine& command) {
 // is stopped first and resumed on the changed engine.
 template <typename Change>
 void betweenSearches(Engine& engine, Change change) {
-    const bool resume = engine.analyzeMode && backgroundSearchRunning(engine.search);
-    stopBackgroundSearch(engine.search);
+    const bool resume = engine.analyzeMode && searchRunning(engine.searcher);
+    searchStop(engine.searcher);
     change();
     if (resume) startAnalysis(engine);
 }
@@ -124,9 +123,9 @@ void initProcessTables() {
 
 void engineInit(Engine& engine) {
     initProcessTables();
-    ttAllocate(engine.tt, engine.settings[HASH_SIZE]);
+    ttAllocate(engine.searcher.tt, engine.settings[HASH_SIZE]);
     loadBook(engine.book, findBookFile(currentFilePlaces(), bookFileName));
-    allocatePawnHash(engine.search.pawns, pawnEntriesFor(engine.settings[PAWN_HASH_SIZE]));
+    allocatePawnHash(engine.searcher.main.pawns, pawnEntriesFor(engine.settings[PAWN_HASH_SIZE]));
 }
 
 void startAnalysis(Engine& engine) { startXboardBackgroundSearch(engine, true); }
@@ -172,8 +171,8 @@ void takeBackMove(Engine& engine) {
 void newGame(Engine& engine) {
     setInitialPosition(engine.pos);
     markGameStart(engine);
-    ttClear(engine.tt);
-    clearPawnHashKeys(engine.search.pawns);
+    ttClear(engine.searcher.tt);
+    clearPawnHashKeys(engine.searcher.main.pawns);
     engine.playing = false;
     engine.resigned = false;
     engine.forceMode = false;
@@ -268,7 +267,7 @@ void handleSetboard(Engine& engine, const CommandLine& command) {
     // A new position is a new game: a resignation in the last one must not silence this one.
     engine.resigned = false;
     engine.lowScoreCount = 0;
-    printfLine("static eval: %d", evaluate(engine.pos, engine.search.pawns, -9999999, 9999999, ALL_ONES, ALL_ONES));
+    printfLine("static eval: %d", evaluate(engine.pos, engine.searcher.main.pawns, -9999999, 9999999, ALL_ONES, ALL_ONES));
 }
 
 void handleUndo(Engine& engine, const CommandLine&) {
@@ -309,13 +308,13 @@ void handleRating(Engine& engine, const CommandLine&) {
 }
 
 void handleAnalyze(Engine& engine, const CommandLine&) {
-    stopBackgroundSearch(engine.search);  // a second "analyze" replaces the running analysis
+    searchStop(engine.searcher);  // a second "analyze" replaces the running analysis
     engine.analyzeMode = true;
     startAnalysis(engine);
 }
 
 void handleExit(Engine& engine, const CommandLine&) {
-    stopBackgroundSearch(engine.search);
+    searchStop(engine.searcher);
     engine.analyzeMode = false;
 }
 

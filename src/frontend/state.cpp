@@ -18,13 +18,17 @@ void useSearchSettings(SearchContext& search, const Settings& settings) {
 
 Engine::Engine(const Settings& read) : settings(read) {
     ponderEnabled = settings[PONDER] != 0;
-    search.helpers = &helpers;
-    useSearchSettings(search, settings);
+    useSearchSettings(searcher.main, settings);
+}
+
+Move bookMoveFor(Engine& engine, const MoveList& rootMoves) {
+    const Move move = probeBook(engine.book, engine.pos);
+    return move != NO_MOVE && (rootMoves.count == 0 || listHolds(rootMoves, move)) ? move : NO_MOVE;
 }
 
 void changeSetting(Engine& engine, const Setting& setting, int value) {
     storeSetting(engine.settings, setting, value);
-    useSearchSettings(engine.search, engine.settings);
+    useSearchSettings(engine.searcher.main, engine.settings);
 }
 
 std::optional<TableSizes> tableSizesWithin(const Settings& settings, int megabytes) {
@@ -35,13 +39,13 @@ std::optional<TableSizes> tableSizesWithin(const Settings& settings, int megabyt
 
 bool resizeTables(Engine& engine, TableSizes sizes) {
     // Both new tables are made before either replaces its old one, so that a failure keeps both.
-    const bool newTransposition = ttEntriesFor(sizes.transposition) != engine.tt.count;
-    const bool newPawn = pawnEntriesFor(sizes.pawn) != engine.search.pawns.count;
+    const bool newTransposition = ttEntriesFor(sizes.transposition) != engine.searcher.tt.count;
+    const bool newPawn = pawnEntriesFor(sizes.pawn) != engine.searcher.main.pawns.count;
     TranspositionTable transposition;
     PawnTable pawns;
     if (newTransposition && !ttTryAllocate(transposition, sizes.transposition)) return false;
     if (newPawn && !tryAllocatePawnHash(pawns, pawnEntriesFor(sizes.pawn))) return false;
-    if (newTransposition) engine.tt = std::move(transposition);
-    if (newPawn) engine.search.pawns = std::move(pawns);
+    if (newTransposition) engine.searcher.tt = std::move(transposition);
+    if (newPawn) engine.searcher.main.pawns = std::move(pawns);
     return true;
 }

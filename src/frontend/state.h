@@ -12,9 +12,7 @@
 #include "frontend/settings.h"
 #include "search/clock.h"
 #include "search/report.h"
-#include "search/helpers.h"
-#include "search/search.h"
-#include "search/ttable.h"
+#include "search/searcher.h"
 
 inline const std::string engineName = "Quillmoor";
 inline const std::string engineVersion = "08-16";
@@ -40,9 +38,7 @@ struct Engine {
 
     Settings settings;                  // as the configuration file left them
     Position pos;                       // the game's position; background searches run on it
-    TranspositionTable tt;
-    HelperPool helpers;                 // the threads that search beside the main one
-    SearchContext search{tt};
+    Searcher searcher;                  // the tables and threads of every search
     Book book;
     Clocks clocks;
 
@@ -79,6 +75,9 @@ struct Engine {
     std::optional<double> heldOwnTime, heldOpponentTime;
     GameStart currentGameStart, endedGameStart;  // the ended game's history starts at entry 0
 };
+
+// The book's move in the game's position, if it has one the root may play (rootMoves empty: any).
+Move bookMoveFor(Engine& engine, const MoveList& rootMoves);
 
 // Stores a setting's new value where the engine and its search read it. No search may run.
 void changeSetting(Engine& engine, const Setting& setting, int value);

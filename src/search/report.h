@@ -24,9 +24,10 @@ enum class SearchNote {
     FAIL_LOW_BONUS,  // the score fell: the search gets the longer deadline
 };
 
-// The front end's side of a search; either callback may be empty. Both are called on the thread
-// that searches, the iteration callback while the position is as the search found it.
+// The front end's side of a search; any callback may be empty. All are called on the thread that
+// searches, the iteration callback while the position is as the search found it.
 struct SearchReporter {
     std::function<void(const IterationReport&)> iteration;
     std::function<void(SearchNote)> note;
+    std::function<void()> done;  // the search has ended, by itself or stopped
 };

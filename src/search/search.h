@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "board/position.h"
 #include "eval/pawns.h"
@@ -50,12 +49,6 @@ struct BusyMark {
 // over from one search to the next, as the engine's one searcher has always had them.
 struct SearchContext {
     explicit SearchContext(TranspositionTable& table) : tt(table) {}
-    // A background search still running is stopped: its thread must not outlive the context.
-    ~SearchContext() {
-        if (!backgroundThread.joinable()) return;
-        stopSearch = true;
-        backgroundThread.join();
-    }
     SearchContext(const SearchContext&) = delete;
     SearchContext& operator=(const SearchContext&) = delete;
 
@@ -90,8 +83,6 @@ struct SearchContext {
     int R_null_move = 3;
     int easy_move_delta = 200;
     int fail_low_threshold = 50;
-
-    std::thread backgroundThread;         // the one thread of this context's background searches
 
     // The threads that search beside this one, when the engine has more than one; null for a
     // context that searches alone (the helpers' own contexts among them).

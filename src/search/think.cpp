@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/makemove.h"
 #include "movegen/generate.h"
 #include "movegen/legal.h"
 #include "search/clock.h"
 #include "search/helpers.h"
+#include "search/ttable_slots.h"
 
 namespace {
 
@@ -48,13 +50,6 @@ void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal, cons
 // of a repetition, so they are dropped.
 void clearTableOnRepeatedPosition(SearchContext& ctx, const Position& pos) {
     if (keyOccurrences(pos, pos.hash_stack.size(), 1) > 0) ttClear(ctx.tt);
-}
-
-// The search's move if it is one of the legal moves, otherwise the first legal move.
-Move legalChoice(Move chosen, const MoveList& legal) {
-    for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (moveBits(legal.moves[i]) == moveBits(chosen)) return chosen;
-    return legal.count > 0 ? legal.moves[0] : NO_MOVE;
 }
 
 // The aspiration window around the last score, then the full window. A helper (widest > 0)
@@ -105,6 +100,64 @@ void reportIterationLine(SearchContext& ctx, Position& pos, const Deepening& pla
     reportLine(ctx, pos, *plan.reporter, depth, score, nowSeconds() - start, nodes, 0);
 }
 
+// One of the lines an iteration shows.
+struct ShownLine {
+    int score;
+    TTRecord root;  // the root's entry after the line's search
+    std::array<Move, PV_LIMIT> pv;
+    int pvLength;
+};
+
+ShownLine shownLine(SearchContext& ctx, Position& pos, int depth, int score, std::uint32_t root) {
+    readPrincipalVariation(ctx, pos, depth + 5);
+    return {score, ttRead(ctx.tt, root), ctx.principalVariation, ctx.principalVariationLength};
+}
+
+// The list without the move.
+void removeMove(MoveList& list, Move m) {
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        if (moveBits(list.moves[i]) == moveBits(m)) list.moves[i--] = list.moves[--list.count];
+}
+
+// The iteration's best lines after its first (score): each further one searched on the full
+// window with the root kept from the first moves of the lines before it, until plan.lines are
+// found or the search is stopped. All are reported best first, and the root's entry is the best
+// line's, so that the next iteration and the move played follow it. Returns its score.
+int showBestLines(SearchContext& ctx, Position& pos, const Deepening& plan, int depth, int score, double start) {
+    const std::uint32_t root = ttSlot(ctx.tt, pos.hash);
+    std::vector<ShownLine> lines{shownLine(ctx, pos, depth, score, root)};
+    const MoveList* const allowed = ctx.rootMoves;
+    MoveList unshown;
+    if (allowed != nullptr)
+        unshown = *allowed;
+    else
+        legalMoves(pos, unshown);
+    Move shown = ttBestMove(ctx.tt, pos.hash);
+    while (static_cast<int>(lines.size()) < plan.lines && shown != NO_MOVE && !ctx.stopSearch) {
+        removeMove(unshown, shown);
+        if (unshown.count == 0) break;
+        ctx.rootMoves = &unshown;
+        ttWrite(ctx.tt, root, TTRecord{});
+        const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
+        shown = ttBestMove(ctx.tt, pos.hash);
+        if (!ctx.stopSearch && shown != NO_MOVE) lines.push_back(shownLine(ctx, pos, depth, lineScore, root));
+    }
+    ctx.rootMoves = allowed;
+    std::stable_sort(lines.begin(), lines.end(), [](const ShownLine& a, const ShownLine& b) { return a.score > b.score; });
+    ttWrite(ctx.tt, root, lines.front().root);
+    if (plan.reporter != nullptr && plan.reporter->iteration) {
+        const double seconds = nowSeconds() - start;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            plan.reporter->iteration(IterationReport{depth, lines[i].score, ctx.nodeCount, seconds, lines[i].pv.data(),
+                                                     lines[i].pvLength, static_cast<int>(i) + 1});
+    }
+    // the variation the move played follows is the last one read
+    const ShownLine& best = lines.front();
+    std::copy(best.pv.begin(), best.pv.end(), ctx.principalVariation.begin());
+    ctx.principalVariationLength = best.pvLength;
+    return best.score;
+}
+
 // The context's helpers once they are started for this deepening, or null if it runs alone.
 HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan) {
     if (ctx.helpers == nullptr) return nullptr;
@@ -131,15 +184,18 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         if (plan.helper != nullptr && i < plan.lastIteration && helperSkipsIteration(plan.helper->index, i)) continue;
         // a foreground line counts the nodes of its own iteration, the helpers' among them
         const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
-        const int score = searchIteration(ctx, pos, plan, i, result.lastScore);
-        const Move move = ttBestMove(ctx.tt, pos.hash);
+        int score = searchIteration(ctx, pos, plan, i, result.lastScore);
+        Move move = ttBestMove(ctx.tt, pos.hash);
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
+        if (plan.lines > 1) {
+            score = showBestLines(ctx, pos, plan, i, score, start);
+            move = ttBestMove(ctx.tt, pos.hash);
+        }
         if (playableTableMove(ctx, pos, move)) result.bestMove = move;
         ctx.completedIterations = i;
         completed = i;
         if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
-        reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
-        if (plan.afterIteration) plan.afterIteration(i, score);
+        if (plan.lines <= 1) reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
         if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.fail_low_threshold) {
             tell(plan.reporter, SearchNote::FAIL_LOW_BONUS);
             ctx.searchDeadline = ctx.failLowDeadline;
@@ -188,7 +244,7 @@ int mateInMoves(int score) {
     return 0;
 }
 
-ThinkResult think(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter) {
+DeepeningResult think(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter) {
     // 5. The test's searches read the clock with the previous move's iteration number; a stop
     // they raise is cleared, so that the deepening still completes its first iteration.
     easyMoveTest(ctx, pos, legal, reporter);
@@ -200,6 +256,5 @@ ThinkResult think(SearchContext& ctx, Position& pos, const MoveList& legal, cons
     // 8. iterative deepening
     Deepening plan{false, LAST_ITERATION};
     plan.reporter = reporter;
-    const DeepeningResult result = deepen(ctx, pos, plan, start);
-    return {legalChoice(result.bestMove, legal), result.lastScore};
+    return deepen(ctx, pos, plan, start);
 }

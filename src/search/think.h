@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "board/move.h"
@@ -23,8 +22,9 @@ struct Deepening {
     int mateLimit = 0;      // the deepening ends once a mate in at most this many moves is found
     bool parallel = true;   // the context's helper threads search beside it, if it has any
     HelperReport* helper = nullptr;  // a helper's deepening: the depths it leaves out, what it reports
-    // Called on the searching thread after each completed iteration, with its depth and score.
-    std::function<void(int, int)> afterIteration = nullptr;
+    // Each iteration shows this many best lines, each with a different first move, best first:
+    // the first one's move is the iteration's. More than one line searches on one thread.
+    int lines = 1;
 };
 
 struct DeepeningResult {
@@ -42,14 +42,9 @@ constexpr int BENCH_ITERATIONS = 7;
 // context's own on equal depth); a helper that completes the last iteration ends the search.
 DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start);
 
-struct ThinkResult {
-    Move move;           // one of the legal moves
-    int score;           // the last score, as printed
-};
-
 // The engine's own search with the deadlines allocateTime gave: the easy-move test and the
 // deepening, reported to reporter. legal holds the position's legal moves (two or more).
-ThinkResult think(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter);
+DeepeningResult think(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter);
 // The nodes of the context's search and of its helpers.
 std::uint64_t searchedNodes(const SearchContext& ctx);
 // The context's principal variation: up to min(n, 20) moves read from the table by playing

@@ -13,15 +13,6 @@ constexpr std::uint8_t LOWER_BOUND = 1;
 constexpr std::uint8_t UPPER_BOUND = 2;
 constexpr int TT_NO_SCORE = 20000000;
 
-// What an entry holds.
-struct TTRecord {
-    std::uint64_t key;
-    std::uint8_t flag;
-    std::int32_t score;
-    std::int8_t depth;
-    std::uint32_t move;   // low 24 bits of the best move
-};
-
 // An entry as two words, one cache line, that searches on several threads read and write
 // without a lock. The key is not kept whole: its slot gives the low 32 bits modulo the count, so
 // the high 32 bits and a tag for the quotient give it back (ttPlace). The key word (high 32 bits,
@@ -95,7 +86,3 @@ inline void ttPrefetch(const TranspositionTable& tt, std::uint64_t key) {
     __builtin_prefetch(&tt.entries[ttSlot(tt, key)]);
 }
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key);  // the position's move or 0
-// The fields of the entry in that slot, its key recovered.
-TTRecord ttRead(const TranspositionTable& tt, std::uint32_t slot);
-// Sets every field of the entry in that slot; the record's key is one of that slot's, or 0.
-void ttWrite(TranspositionTable& tt, std::uint32_t slot, const TTRecord& record);

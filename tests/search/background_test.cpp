@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "frontend/xboard/thinking.h"
-#include "search/background.h"
+#include "search/searcher.h"
 #include "search/search_setup.h"
 #include "support/engine_records.h"
 
@@ -54,7 +54,7 @@ protected:
         engine.icsMode = false;
     }
     void TearDown() override {
-        stopBackgroundSearch(ctx);
+        searchStop(engine.searcher);
         engine.postThinking = false;
         engine.analyzeMode = false;
         benchMode = false;
@@ -62,11 +62,12 @@ protected:
     }
     bool benchMode = false;  // the plan's 7-iteration stop
     SearchReporter lines;
-    // The plan of the xboard front end's background searches: analysis shows the score of the
-    // side to move, pondering the engine's.
-    BackgroundPlan plan() {
+    // A search as the xboard front end starts it in the background: analysis shows the score of
+    // the side to move, pondering the engine's.
+    void start() {
+        searchStop(engine.searcher);  // before its reporter is replaced
         lines = thinkingReporter(engine, engine.analyzeMode ? 1 : -1);
-        return BackgroundPlan{benchMode, &lines};
+        searchStart(engine.searcher, pos, benchMode ? benchmarkSearch() : untilStopped(), &lines);
     }
     // A whole benchmark-style run of seven iterations on a fresh table.
     std::vector<ThinkingLine> benchRun(const std::string& fen, bool analysis) {
@@ -74,9 +75,9 @@ protected:
         engine.analyzeMode = analysis;
         benchMode = true;
         testing::internal::CaptureStdout();
-        startBackgroundSearch(ctx, pos, plan());
-        waitBackgroundSearch(ctx);
-        EXPECT_FALSE(backgroundSearchRunning(ctx));
+        start();
+        searchWait(engine.searcher);
+        EXPECT_FALSE(searchRunning(engine.searcher));
         return parseLines(testing::internal::GetCapturedStdout());
     }
 };
@@ -91,12 +92,12 @@ TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
     engine.analyzeMode = true;
     const PositionSnapshot before = PositionSnapshot::take(pos);
     testing::internal::CaptureStdout();
-    startBackgroundSearch(ctx, pos, plan());
-    EXPECT_TRUE(backgroundSearchRunning(ctx));
+    start();
+    EXPECT_TRUE(searchRunning(engine.searcher));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    stopBackgroundSearch(ctx);
+    searchStop(engine.searcher);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());
-    EXPECT_FALSE(backgroundSearchRunning(ctx));
+    EXPECT_FALSE(searchRunning(engine.searcher));
     EXPECT_FALSE(ctx.searchInBackground);
     EXPECT_EQ(PositionSnapshot::take(pos), before);
     ASSERT_GE(lines.size(), 2u);
@@ -142,12 +143,12 @@ TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
 TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
     setUpSearch(engine, MIDDLEGAME);
     engine.postThinking = false;
-    startBackgroundSearch(ctx, pos, plan());
-    startBackgroundSearch(ctx, pos, plan());
-    EXPECT_TRUE(backgroundSearchRunning(ctx));
-    stopBackgroundSearch(ctx);
-    EXPECT_FALSE(backgroundSearchRunning(ctx));
-    stopBackgroundSearch(ctx);  // nothing left to stop
+    start();
+    start();
+    EXPECT_TRUE(searchRunning(engine.searcher));
+    searchStop(engine.searcher);
+    EXPECT_FALSE(searchRunning(engine.searcher));
+    searchStop(engine.searcher);  // nothing left to stop
     EXPECT_FALSE(ctx.searchInBackground);
 }
 
@@ -157,11 +158,11 @@ TEST_F(BackgroundTest, PostingDuringAnalysisTakesEffectAtTheNextIteration) {
     engine.analyzeMode = true;
     engine.postThinking = false;
     testing::internal::CaptureStdout();
-    startBackgroundSearch(ctx, pos, plan());
+    start();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     engine.postThinking = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    stopBackgroundSearch(ctx);
+    searchStop(engine.searcher);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());
     ASSERT_FALSE(lines.empty());
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].depth, lines[i - 1].depth + 1);

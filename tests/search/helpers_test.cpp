@@ -21,7 +21,7 @@ protected:
     // A background deepening to that depth on `threads` threads, from empty tables.
     DeepeningResult searchOn(int threads, const std::string& fen, int depth) {
         setUpSearch(engine, fen);
-        engine.helpers.threads = threads;
+        engine.searcher.helpers.threads = threads;
         return deepen(ctx, pos, Deepening{true, depth}, 0.0);
     }
     bool isLegalHere(Move m) { return findLegalMove(pos, m) != NO_MOVE; }
@@ -53,8 +53,8 @@ TEST_F(Helpers, FourThreadsFindALegalMoveAndTheMatesOneThreadFinds) {
         EXPECT_EQ(mateInMoves(four.lastScore), c.mateIn) << c.fen;
         readPrincipalVariation(ctx, pos, 20);
         EXPECT_GT(ctx.principalVariationLength, 0) << c.fen;
-        EXPECT_EQ(engine.helpers.helpers.size(), 3u);
-        for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->searching);
+        EXPECT_EQ(engine.searcher.helpers.helpers.size(), 3u);
+        for (const auto& helper : engine.searcher.helpers.helpers) EXPECT_FALSE(helper->searching);
     }
 }
 
@@ -153,23 +153,23 @@ TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
 // An analysis on eight threads stops as soon as it is asked to, every helper joined.
 TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
     setUpSearch(engine, cases[3].fen);
-    engine.helpers.threads = 8;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{false, nullptr});
+    engine.searcher.helpers.threads = 8;
+    searchStart(engine.searcher, pos, untilStopped(), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(backgroundSearchRunning(ctx));
-    stopBackgroundSearch(ctx);
-    EXPECT_FALSE(backgroundSearchRunning(ctx));
-    ASSERT_EQ(engine.helpers.helpers.size(), 7u);
-    for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->searching);
-    EXPECT_GT(helperNodes(engine.helpers), 0u);
+    EXPECT_TRUE(searchRunning(engine.searcher));
+    searchStop(engine.searcher);
+    EXPECT_FALSE(searchRunning(engine.searcher));
+    ASSERT_EQ(engine.searcher.helpers.helpers.size(), 7u);
+    for (const auto& helper : engine.searcher.helpers.helpers) EXPECT_FALSE(helper->searching);
+    EXPECT_GT(helperNodes(engine.searcher.helpers), 0u);
 }
 
 // The benchmark searches on one thread whatever the setting: its node count is the fingerprint.
 TEST_F(Helpers, BenchSearchesOnOneThread) {
     setUpSearch(engine, cases[3].fen);
-    engine.helpers.threads = 4;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{true, nullptr});
-    waitBackgroundSearch(ctx);
+    engine.searcher.helpers.threads = 4;
+    searchStart(engine.searcher, pos, benchmarkSearch(), nullptr);
+    searchWait(engine.searcher);
     EXPECT_EQ(searchedNodes(ctx), ctx.nodeCount);
-    EXPECT_TRUE(engine.helpers.helpers.empty());
+    EXPECT_TRUE(engine.searcher.helpers.helpers.empty());
 }

@@ -20,7 +20,7 @@ std::map<std::string, int> keysOf(Engine& engine, const std::string& fen, bool q
         generateCaptures(pos, list);
     else
         generateMoves(pos, list);
-    orderMoves(pos, engine.search.killerMoves, list, quiescence, PLY, hashMove);
+    orderMoves(pos, engine.searcher.main.killerMoves, list, quiescence, PLY, hashMove);
     std::map<std::string, int> keys;
     for (std::uint32_t i = 0; i < list.count; ++i) {
         keys[moveToString(list.moves[i])] = moveOrderKey(list.moves[i]);

@@ -22,10 +22,10 @@
 // A fresh search state on the given position: empty tables and history, no killers, no stop.
 inline void setUpSearch(Engine& engine, const std::string& fen) {
     Position& pos = engine.pos;
-    SearchContext& ctx = engine.search;
+    SearchContext& ctx = engine.searcher.main;
     ASSERT_TRUE(setBoardFromFEN(pos, fen)) << fen;
     clearHistory(pos);
-    ttClear(engine.tt);
+    ttClear(engine.searcher.tt);
     clearKillers(ctx.killerMoves);
     clearPawnHashKeys(ctx.pawns);
     ctx.stopSearch = false;

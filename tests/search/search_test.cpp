@@ -4,6 +4,7 @@
 
 #include "search/clock.h"
 #include "search/search_setup.h"
+#include "search/ttable_slots.h"
 #include "support/engine_records.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "frontend/protocol.h"
 #include "frontend/state.h"
-#include "search/background.h"
+#include "search/searcher.h"
 
 class EngineRecords : public ::testing::Test {
 protected:
@@ -15,12 +15,12 @@ protected:
         ttAllocate(tt, 1);
         allocatePawnHash(ctx.pawns, static_cast<std::uint32_t>(Settings{}[PAWN_HASH_SIZE]) * PAWN_ENTRIES_PER_MEGABYTE);
     }
-    ~EngineRecords() override { stopBackgroundSearch(ctx); }
+    ~EngineRecords() override { searchStop(engine.searcher); }
 
     Engine engine{Settings{}};
     Position& pos = engine.pos;
-    TranspositionTable& tt = engine.tt;
-    SearchContext& ctx = engine.search;
+    TranspositionTable& tt = engine.searcher.tt;
+    SearchContext& ctx = engine.searcher.main;
     Clocks& clocks = engine.clocks;
     Book& book = engine.book;
 };

@@ -2,7 +2,6 @@
 
 #include "board/output.h"
 #include "notation/notation.h"
-#include "search/background.h"
 
 void appendVariation(std::string& line, const Move* pv, int length) {
     for (int i = 0; i < length; ++i) {
@@ -54,8 +53,8 @@ void printAllocation(const TimeAllocation& allocation) {
 }
 
 void startXboardBackgroundSearch(Engine& engine, bool analysis) {
-    stopBackgroundSearch(engine.search);  // no search may read the reporter while it is replaced
+    searchStop(engine.searcher);  // no search may read the reporter while it is replaced
     engine.backgroundLines = thinkingReporter(engine, analysis ? 1 : -1);
-    if (!startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{false, &engine.backgroundLines}))
+    if (!searchStart(engine.searcher, engine.pos, untilStopped(), &engine.backgroundLines))
         printLine(noSearchThreadWarning);
 }
