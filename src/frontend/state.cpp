@@ -6,19 +6,18 @@
 
 namespace {
 
-// The settings the search reads, copied into its context and its helpers.
-void useSearchSettings(SearchContext& search, const Settings& settings) {
-    search.helpers->threads = settings[THREADS];
-    search.R_null_move = settings[R_NULL_MOVE];
-    search.easy_move_delta = settings[EASY_MOVE_DELTA];
-    search.fail_low_threshold = settings[FAIL_LOW_THRESHOLD];
+// The settings the searcher reads: its threads and the main context's parameters, which its
+// helpers copy at each search.
+void useSearchSettings(Searcher& searcher, const Settings& settings) {
+    searcher.helpers.threads = settings[THREADS];
+    searcher.main.params = {settings[R_NULL_MOVE], settings[EASY_MOVE_DELTA], settings[FAIL_LOW_THRESHOLD]};
 }
 
 }  // namespace
 
 Engine::Engine(const Settings& read) : settings(read) {
     ponderEnabled = settings[PONDER] != 0;
-    useSearchSettings(searcher.main, settings);
+    useSearchSettings(searcher, settings);
 }
 
 Move bookMoveFor(Engine& engine, const MoveList& rootMoves) {
@@ -28,7 +27,7 @@ Move bookMoveFor(Engine& engine, const MoveList& rootMoves) {
 
 void changeSetting(Engine& engine, const Setting& setting, int value) {
     storeSetting(engine.settings, setting, value);
-    useSearchSettings(engine.searcher.main, engine.settings);
+    useSearchSettings(engine.searcher, engine.settings);
 }
 
 std::optional<TableSizes> tableSizesWithin(const Settings& settings, int megabytes) {

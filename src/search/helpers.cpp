@@ -18,9 +18,7 @@ constexpr int blockPhase[PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 
 bool prepare(Helper& helper, const SearchContext& main) {
     SearchContext& ctx = helper.ctx;
     if (ctx.pawns.count != main.pawns.count && !tryAllocatePawnHash(ctx.pawns, main.pawns.count)) return false;
-    ctx.R_null_move = main.R_null_move;
-    ctx.easy_move_delta = main.easy_move_delta;
-    ctx.fail_low_threshold = main.fail_low_threshold;
+    ctx.params = main.params;
     ctx.rootMoves = main.rootMoves;
     ctx.stopSearch = false;
     return true;

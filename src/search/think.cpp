@@ -38,7 +38,7 @@ void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal, cons
         if (scores[i] > scores[bestIndex]) bestIndex = i;
     bool easy = true;
     for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (i != bestIndex && static_cast<long long>(scores[bestIndex]) - scores[i] < ctx.easy_move_delta)
+        if (i != bestIndex && static_cast<long long>(scores[bestIndex]) - scores[i] < ctx.params.easy_move_delta)
             easy = false;
     if (easy) {
         tell(reporter, SearchNote::EASY_MOVE);
@@ -196,7 +196,7 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         completed = i;
         if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
         if (plan.lines <= 1) reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
-        if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.fail_low_threshold) {
+        if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.params.fail_low_threshold) {
             tell(plan.reporter, SearchNote::FAIL_LOW_BONUS);
             ctx.searchDeadline = ctx.failLowDeadline;
         }
