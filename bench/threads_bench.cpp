@@ -14,8 +14,8 @@
 #include "board/fen.h"
 #include "eval/benchpositions.h"
 #include "eval/pawns.h"
-#include "frontend/protocol.h"
-#include "frontend/state.h"
+#include "frontend/xboard/protocol.h"
+#include "frontend/engine.h"
 #include "search/searcher.h"
 #include "search/clock.h"
 #include "search/think.h"
@@ -41,10 +41,10 @@ void clearTables(Engine& engine) {
 // One position searched on the engine's threads; its time and nodes are added to the run.
 void searchPosition(Engine& engine, int depth, const char* fen, Run& run) {
     clearTables(engine);
-    setBoardFromFEN(engine.pos, fen);
+    setBoardFromFEN(engine.game.pos, fen);
     engine.searcher.main.stopSearch = false;
     const double start = nowSeconds();
-    deepen(engine.searcher.main, engine.pos, Deepening{true, depth}, start);
+    deepen(engine.searcher.main, engine.game.pos, Deepening{true, depth}, start);
     run.seconds += nowSeconds() - start;
     run.nodes += static_cast<double>(searchedNodes(engine.searcher.main));
     run.mainNodes += static_cast<double>(engine.searcher.main.nodeCount);
@@ -54,8 +54,8 @@ void searchPosition(Engine& engine, int depth, const char* fen, Run& run) {
 double longestStop(Engine& engine) {
     double longest = 0;
     for (int i = 0; i < 10; ++i) {
-        setBoardFromFEN(engine.pos, benchPositions[i]);
-        searchStart(engine.searcher, engine.pos, untilStopped(), nullptr);
+        setBoardFromFEN(engine.game.pos, benchPositions[i]);
+        searchStart(engine.searcher, engine.game.pos, untilStopped(), nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const double start = nowSeconds();
         searchStop(engine.searcher);
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Engine>> engines;
     for (int threads : counts) {
         engines.push_back(std::make_unique<Engine>(Settings{}));
-        engineInit(*engines.back());
+        allocateEngineTables(*engines.back());
         engines.back()->helpers.threads = threads;
     }
     std::vector<Run> runs(counts.size());

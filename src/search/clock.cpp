@@ -32,6 +32,11 @@ std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, 
     return c;
 }
 
+void setClocks(Clocks& clocks, const TimeControl& control) {
+    clocks.whiteClock = newClock(control.mode, control.movesPerControl, control.baseSeconds, control.addSeconds);
+    clocks.blackClock = newClock(control.mode, control.movesPerControl, control.baseSeconds, control.addSeconds);
+}
+
 Clock& clockOf(Clocks& clocks, int colour) { return colour == WHITE ? *clocks.whiteClock : *clocks.blackClock; }
 
 void clockStart(Clock& c) {

@@ -24,6 +24,14 @@ struct Clocks {
     std::unique_ptr<Clock> blackClock;
 };
 
+// A time control, as new clocks start from it.
+struct TimeControl {
+    int mode;
+    int movesPerControl;
+    int baseSeconds;
+    double addSeconds;
+};
+
 struct SearchContext;
 
 double nowSeconds();                                  // wall clock, microsecond resolution
@@ -33,6 +41,8 @@ constexpr long long MAX_CLOCK_SECONDS = 1000000;
 constexpr int MAX_MOVES_PER_CONTROL = 1000000;
 double clampedSeconds(double seconds);               // held to +-MAX_CLOCK_SECONDS
 std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, double addSeconds);
+// Replaces both clocks by new ones of that control.
+void setClocks(Clocks& clocks, const TimeControl& control);
 Clock& clockOf(Clocks& clocks, int colour);          // WHITE -> whiteClock, else blackClock
 void clockStart(Clock& c);
 void clockStop(Clock& c);

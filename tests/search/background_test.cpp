@@ -48,15 +48,15 @@ void expectLegalVariations(Position& pos, const std::vector<ThinkingLine>& lines
 class BackgroundTest : public EngineRecords {
 protected:
     void SetUp() override {
-        engine.postThinking = true;
-        engine.analyzeMode = false;
+        xboard.postThinking = true;
+        xboard.analyzeMode = false;
         benchMode = false;
-        engine.icsMode = false;
+        xboard.icsMode = false;
     }
     void TearDown() override {
         searchStop(engine.searcher);
-        engine.postThinking = false;
-        engine.analyzeMode = false;
+        xboard.postThinking = false;
+        xboard.analyzeMode = false;
         benchMode = false;
         ctx.stopSearch = false;
     }
@@ -66,13 +66,13 @@ protected:
     // the side to move, pondering the engine's.
     void start() {
         searchStop(engine.searcher);  // before its reporter is replaced
-        lines = thinkingReporter(engine, engine.analyzeMode ? 1 : -1);
+        lines = thinkingReporter(xboard, xboard.analyzeMode ? 1 : -1);
         searchStart(engine.searcher, pos, benchMode ? benchmarkSearch() : untilStopped(), &lines);
     }
     // A whole benchmark-style run of seven iterations on a fresh table.
     std::vector<ThinkingLine> benchRun(const std::string& fen, bool analysis) {
         setUpSearch(engine, fen);
-        engine.analyzeMode = analysis;
+        xboard.analyzeMode = analysis;
         benchMode = true;
         testing::internal::CaptureStdout();
         start();
@@ -89,7 +89,7 @@ const std::string ENDGAME_BLACK = "8/2k3p1/2p4p/5P2/2K3PP/8/8/8 b - - 0 1";
 
 TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
     setUpSearch(engine, MIDDLEGAME);
-    engine.analyzeMode = true;
+    xboard.analyzeMode = true;
     const PositionSnapshot before = PositionSnapshot::take(pos);
     testing::internal::CaptureStdout();
     start();
@@ -134,7 +134,7 @@ TEST_F(BackgroundTest, PonderingShowsTheScoreFromTheEnginesSide) {
 }
 
 TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
-    engine.postThinking = false;
+    xboard.postThinking = false;
     const auto lines = benchRun(MIDDLEGAME, true);
     EXPECT_TRUE(lines.empty());
     EXPECT_NE(ttBestMove(tt, pos.hash), NO_MOVE);
@@ -142,7 +142,7 @@ TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
 
 TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
     setUpSearch(engine, MIDDLEGAME);
-    engine.postThinking = false;
+    xboard.postThinking = false;
     start();
     start();
     EXPECT_TRUE(searchRunning(engine.searcher));
@@ -155,12 +155,12 @@ TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
 TEST_F(BackgroundTest, PostingDuringAnalysisTakesEffectAtTheNextIteration) {
     // a pawn ending deepens quickly for many iterations, so lines follow soon after "post"
     setUpSearch(engine, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-    engine.analyzeMode = true;
-    engine.postThinking = false;
+    xboard.analyzeMode = true;
+    xboard.postThinking = false;
     testing::internal::CaptureStdout();
     start();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    engine.postThinking = true;
+    xboard.postThinking = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     searchStop(engine.searcher);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());

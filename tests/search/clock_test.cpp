@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "board/output.h"
-#include "frontend/state.h"
+#include "frontend/engine.h"
 #include "frontend/xboard/level.h"
 #include "frontend/xboard/thinking.h"
 #include "search/clock.h"
@@ -67,7 +67,7 @@ TEST(Clock, ParseLevelBuildsBothClocks) {
         {"level 99999999999 5 0", CONVENTIONAL, 1000000, 300, 300},
     };
     for (const Case& c : cases) {
-        parseLevel(clocks, c.line);
+        setClocks(clocks, parseLevel(c.line));
         for (const Clock* clock : {clocks.whiteClock.get(), clocks.blackClock.get()}) {
             EXPECT_EQ(clock->mode, c.mode) << c.line;
             EXPECT_EQ(clock->movesPerControl, c.moves) << c.line;
@@ -104,11 +104,11 @@ TEST_F(ClockTest, MoveDoneByMode) {
     EXPECT_EQ(fixed.remaining, 5);  // every move gets its own time
     EXPECT_EQ(fixed.movesMade, 1);
 
-    parseLevel(clocks, "level 0 1 2");
+    setClocks(clocks, parseLevel("level 0 1 2"));
     clockMoveDone(*clocks.whiteClock);
     EXPECT_EQ(clocks.whiteClock->remaining, 62);
 
-    parseLevel(clocks, "level 40 5 0");
+    setClocks(clocks, parseLevel("level 40 5 0"));
     Clock& control = *clocks.whiteClock;
     for (int i = 0; i < 39; ++i) clockMoveDone(control);
     EXPECT_EQ(control.remaining, 300);
@@ -132,7 +132,7 @@ TEST_F(ClockTest, AllocationByMode) {
         {"level 0 60 0", 1500, "Time allocated: 59.9"},    // divisor 25
     };
     for (const Case& c : cases) {
-        parseLevel(clocks, c.control);
+        setClocks(clocks, parseLevel(c.control));
         EXPECT_EQ(allocate(c.remaining), std::vector<std::string>{c.printed}) << c.control;
     }
     clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);  // "st 10"
@@ -140,7 +140,7 @@ TEST_F(ClockTest, AllocationByMode) {
 }
 
 TEST_F(ClockTest, ConventionalDivisorFollowsTheMovesOfTheControl) {
-    parseLevel(clocks, "level 40 5 0");
+    setClocks(clocks, parseLevel("level 40 5 0"));
     for (int i = 0; i < 10; ++i) clockMoveDone(*clocks.whiteClock);
     clocks.whiteClock->remaining = 320;
     EXPECT_EQ(allocate(320), std::vector<std::string>{"Time allocated: 10"});  // 320 / (42 - 10)
@@ -149,7 +149,7 @@ TEST_F(ClockTest, ConventionalDivisorFollowsTheMovesOfTheControl) {
 }
 
 TEST_F(ClockTest, BonusNearTheBook) {
-    parseLevel(clocks, "level 40 5 0");
+    setClocks(clocks, parseLevel("level 40 5 0"));
     const char* percents[] = {"100", "80", "60", "40", "20"};
     for (int n = 1; n <= 5; ++n) {
         const auto lines = allocate(300, n);
@@ -159,7 +159,7 @@ TEST_F(ClockTest, BonusNearTheBook) {
     }
     EXPECT_EQ(allocate(300, 6).size(), 1u);
     // more than the time left: the bonus is taken back
-    parseLevel(clocks, "level 0 1 5");
+    setClocks(clocks, parseLevel("level 0 1 5"));
     EXPECT_EQ(allocate(6, 1).back(), "Time allocated: 5");  // (6 / 60 + 5 - 0.1) x 2 > 6
     EXPECT_EQ(allocate(30, 1).back(), "Time allocated: " + formatDouble((30.0 / 30 + 5 - 0.1) * 2));
     // a fixed time per move prints the line but takes no bonus
@@ -169,7 +169,7 @@ TEST_F(ClockTest, BonusNearTheBook) {
 }
 
 TEST_F(ClockTest, DeadlinesFromTheAllocation) {
-    parseLevel(clocks, "level 0 1 2");
+    setClocks(clocks, parseLevel("level 0 1 2"));
     const double before = nowSeconds();
     allocate(60);
     const double after = nowSeconds();
@@ -183,8 +183,8 @@ TEST_F(ClockTest, DeadlinesFromTheAllocation) {
 }
 
 TEST_F(ClockTest, UnreadableClockMovesAtOnce) {
-    parseLevel(clocks, "level 0 1 0");
+    setClocks(clocks, parseLevel("level 0 1 0"));
     EXPECT_EQ(allocate(std::nan("")), std::vector<std::string>{"Time allocated: 0"});
-    parseLevel(clocks, "level -2 5 0");  // no divisor of 0: sudden death
+    setClocks(clocks, parseLevel("level -2 5 0"));  // no divisor of 0: sudden death
     EXPECT_EQ(allocate(300), std::vector<std::string>{"Time allocated: 9.9"});
 }

@@ -13,7 +13,7 @@ constexpr int PLY = 4;
 // Every move of the position with its ordering key, by its coordinate text.
 std::map<std::string, int> keysOf(Engine& engine, const std::string& fen, bool quiescence, const std::string& hashMoveText = "") {
     setUpSearch(engine, fen);
-    Position& pos = engine.pos;
+    Position& pos = engine.game.pos;
     const Move hashMove = hashMoveText.empty() ? NO_MOVE : moveBits(parseMove(pos, hashMoveText));
     MoveList list;
     if (quiescence)

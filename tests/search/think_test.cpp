@@ -7,7 +7,7 @@
 #include "support/engine_process.h"
 #include "search/search_setup.h"
 #include "search/think.h"
-#include "frontend/engineturn.h"
+#include "frontend/xboard/engineturn.h"
 #include "frontend/xboard/thinking.h"
 #include "support/engine_records.h"
 
@@ -20,24 +20,24 @@ protected:
     void SetUp() override {
         clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
         clocks.blackClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
-        engine.engineColor = WHITE;
-        engine.movesOutOfBook = 50;
-        engine.lowScoreCount = 0;
-        engine.resigned = false;
-        engine.postThinking = false;
-        engine.icsMode = false;
+        xboard.engineColor = WHITE;
+        engine.game.movesOutOfBook = 50;
+        xboard.lowScoreCount = 0;
+        xboard.resigned = false;
+        xboard.postThinking = false;
+        xboard.icsMode = false;
         engine.settings.values[RESIGN] = -950;
         engine.settings.values[RESIGN_COUNT] = 3;
     }
     void TearDown() override {
-        engine.resigned = false;
-        engine.postThinking = false;
-        engine.lowScoreCount = 0;
+        xboard.resigned = false;
+        xboard.postThinking = false;
+        xboard.lowScoreCount = 0;
         engine.settings.values[RESIGN] = -950;
     }
     std::vector<std::string> thinkLines(Move* chosen = nullptr) {
         testing::internal::CaptureStdout();
-        const Move m = chooseMove(engine);
+        const Move m = chooseMove(xboard);
         if (chosen) *chosen = m;
         return splitLines(testing::internal::GetCapturedStdout());
     }
@@ -63,11 +63,11 @@ void storeKnightCycle(TranspositionTable& tt, Position& pos) {
 
 TEST_F(ThinkTest, ForcedMoveComesAtOnceAndSilently) {
     setUpSearch(engine, "k7/2K5/8/8/8/8/8/1R6 b - - 0 1");
-    engine.engineColor = BLACK;
+    xboard.engineColor = BLACK;
     Move chosen = NO_MOVE;
     EXPECT_TRUE(thinkLines(&chosen).empty());
     EXPECT_EQ(moveToString(chosen), "a8a7");
-    EXPECT_EQ(engine.movesOutOfBook, 51);
+    EXPECT_EQ(engine.game.movesOutOfBook, 51);
 }
 
 TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
@@ -83,7 +83,7 @@ TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
 
 TEST_F(ThinkTest, StopRaisedBeforeTheDeepeningIsCleared) {
     setUpSearch(engine, MIDDLEGAME);
-    engine.postThinking = true;
+    xboard.postThinking = true;
     ctx.stopSearch = true;
     Move chosen = NO_MOVE;
     const auto lines = thinkLines(&chosen);
@@ -108,12 +108,12 @@ TEST_F(ThinkTest, ResignsAfterEnoughLowScores) {
     EXPECT_LT(std::stoi(lines[1]), -950);
     EXPECT_EQ(lines[2], "1 3");
     EXPECT_EQ(thinkLines().back(), "2 3");
-    EXPECT_FALSE(engine.resigned);
+    EXPECT_FALSE(xboard.resigned);
     lines = thinkLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "resign");
     EXPECT_EQ(lines[3], "3 3");
-    EXPECT_TRUE(engine.resigned);
+    EXPECT_TRUE(xboard.resigned);
     EXPECT_EQ(PositionSnapshot::take(pos), before);
 }
 
@@ -121,16 +121,16 @@ TEST_F(ThinkTest, ScoreAboveTheThresholdResetsTheCount) {
     setUpSearch(engine, LOST);
     thinkLines();
     thinkLines();
-    EXPECT_EQ(engine.lowScoreCount, 2);
+    EXPECT_EQ(xboard.lowScoreCount, 2);
     engine.settings.values[RESIGN] = -2000000;
     const auto lines = thinkLines();
     EXPECT_EQ(lines.size(), 2u);  // no count line
-    EXPECT_EQ(engine.lowScoreCount, 0);
+    EXPECT_EQ(xboard.lowScoreCount, 0);
 }
 
 TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
     setUpSearch(engine, MIDDLEGAME);
-    engine.postThinking = true;
+    xboard.postThinking = true;
     const auto lines = thinkLines();
     ASSERT_GE(lines.size(), 3u);
     std::istringstream first(lines[1]);

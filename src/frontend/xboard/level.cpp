@@ -32,7 +32,7 @@ int clampToInt(long long value) {
 
 }  // namespace
 
-void parseLevel(Clocks& clocks, std::string_view line) {
+TimeControl parseLevel(std::string_view line) {
     LineReader reader{line};
     reader.nextToken();  // the command word
     const int mps = std::clamp(readLenientInt(reader.nextToken()), 0, MAX_MOVES_PER_CONTROL);
@@ -55,6 +55,5 @@ void parseLevel(Clocks& clocks, std::string_view line) {
         movesPerControl = mps;
         addSeconds = baseSeconds;
     }
-    clocks.whiteClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
-    clocks.blackClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
+    return {mode, movesPerControl, baseSeconds, addSeconds};
 }

@@ -5,5 +5,6 @@
 
 #include "search/clock.h"
 
-// Replaces both clocks. A negative count of moves reads as 0; the increment keeps its fraction.
-void parseLevel(Clocks& clocks, std::string_view line);
+// The control a whole "level" line gives. A negative count of moves reads as 0; the increment
+// keeps its fraction.
+TimeControl parseLevel(std::string_view line);

@@ -30,13 +30,13 @@ std::string tellothersLine(const IterationReport& report, int score) {
     return line;
 }
 
-SearchReporter thinkingReporter(Engine& engine, int scoreSign) {
+SearchReporter thinkingReporter(Xboard& xb, int scoreSign) {
     SearchReporter reporter;
-    reporter.iteration = [&engine, scoreSign](const IterationReport& report) {
-        if (!engine.postThinking) return;
+    reporter.iteration = [&xb, scoreSign](const IterationReport& report) {
+        if (!xb.postThinking) return;
         const int shown = scoreSign * report.score;
-        printLine(thinkingLine(report, shown, engine.settings[USE_TABS_IN_POST] != 0));
-        if (engine.icsMode && report.depth > 5 && report.score != 0 && report.seconds > 0.8)
+        printLine(thinkingLine(report, shown, xb.engine.settings[USE_TABS_IN_POST] != 0));
+        if (xb.icsMode && report.depth > 5 && report.score != 0 && report.seconds > 0.8)
             printLine(tellothersLine(report, shown));
     };
     reporter.note = [](SearchNote note) {
@@ -52,9 +52,9 @@ void printAllocation(const TimeAllocation& allocation) {
     printLine("Time allocated: " + formatDouble(allocation.seconds));
 }
 
-void startXboardBackgroundSearch(Engine& engine, bool analysis) {
-    searchStop(engine.searcher);  // no search may read the reporter while it is replaced
-    engine.backgroundLines = thinkingReporter(engine, analysis ? 1 : -1);
-    if (!searchStart(engine.searcher, engine.pos, untilStopped(), &engine.backgroundLines))
+void startXboardBackgroundSearch(Xboard& xb, bool analysis) {
+    searchStop(xb.engine.searcher);  // no search may read the reporter while it is replaced
+    xb.backgroundLines = thinkingReporter(xb, analysis ? 1 : -1);
+    if (!searchStart(xb.engine.searcher, xb.engine.game.pos, untilStopped(), &xb.backgroundLines))
         printLine(noSearchThreadWarning);
 }

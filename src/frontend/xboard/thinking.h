@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/move.h"
-#include "frontend/state.h"
+#include "frontend/xboard/session.h"
 #include "search/clock.h"
 #include "search/report.h"
 
@@ -18,10 +18,10 @@ std::string tellothersLine(const IterationReport& report, int score);
 // What the engine's searches print under xboard: a thinking line per iteration while "post" is
 // on, then the tellothers line in ICS mode, the score shown times scoreSign (-1 while pondering
 // on the opponent's move); and the notes of the engine's own move. The engine must outlive it.
-SearchReporter thinkingReporter(Engine& engine, int scoreSign);
+SearchReporter thinkingReporter(Xboard& xb, int scoreSign);
 // The lines of a time allocation: the bonus near the book, if any, then the time.
 void printAllocation(const TimeAllocation& allocation);
 // Stops a running background search, then starts one on the game's position that reports to
-// engine.backgroundLines: analysis, or pondering on the opponent's move. A thread that cannot
+// xb.backgroundLines: analysis, or pondering on the opponent's move. A thread that cannot
 // start is reported on one line.
-void startXboardBackgroundSearch(Engine& engine, bool analysis);
+void startXboardBackgroundSearch(Xboard& xb, bool analysis);

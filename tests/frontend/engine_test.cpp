@@ -1,4 +1,4 @@
-#include "frontend/state.h"
+#include "frontend/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,12 @@
-#include "frontend/state.h"
+#include "frontend/engine.h"
 
 #include <algorithm>
 
+#include "board/fen.h"
+#include "eval/eval.h"
 #include "eval/pawns.h"
+#include "frontend/files.h"
+#include "movegen/attacks.h"
 
 namespace {
 
@@ -15,13 +19,40 @@ void useSearchSettings(Searcher& searcher, const Settings& settings) {
 
 }  // namespace
 
-Engine::Engine(const Settings& read) : settings(read) {
-    ponderEnabled = settings[PONDER] != 0;
-    useSearchSettings(searcher, settings);
+Engine::Engine(const Settings& read) : settings(read) { useSearchSettings(searcher, settings); }
+
+void buildProcessTables() {
+    static const bool built = (initTables(), initEval(), true);
+    (void)built;
+}
+
+void allocateEngineTables(Engine& engine) {
+    buildProcessTables();
+    ttAllocate(engine.searcher.tt, engine.settings[HASH_SIZE]);
+    loadBook(engine.book, findBookFile(currentFilePlaces(), bookFileName));
+    allocatePawnHash(engine.searcher.main.pawns, pawnEntriesFor(engine.settings[PAWN_HASH_SIZE]));
+}
+
+void setUpEngine(Engine& engine) {
+    allocateEngineTables(engine);
+    engine.initPending = false;
+    newGame(engine);
+    setDefaultClocks(engine.game);
+}
+
+void newGame(Engine& engine) {
+    Game& game = engine.game;
+    setInitialPosition(game.pos);
+    markGameStart(game);
+    ttClear(engine.searcher.tt);
+    clearPawnHashKeys(engine.searcher.main.pawns);
+    if (game.control) setClocks(game.clocks, *game.control);
+    checkConsistency(game.pos);
+    game.movesOutOfBook = 0;
 }
 
 Move bookMoveFor(Engine& engine, const MoveList& rootMoves) {
-    const Move move = probeBook(engine.book, engine.pos);
+    const Move move = probeBook(engine.book, engine.game.pos);
     return move != NO_MOVE && (rootMoves.count == 0 || listHolds(rootMoves, move)) ? move : NO_MOVE;
 }
 

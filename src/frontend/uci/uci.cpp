@@ -1,4 +1,4 @@
-#include "frontend/uci.h"
+#include "frontend/uci/uci.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include "book/book.h"
 #include "eval/pawns.h"
 #include "frontend/input.h"
-#include "frontend/protocol.h"
+#include "frontend/xboard/protocol.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -100,13 +100,13 @@ void finishSearch(UciSession& s) {
 // The searcher's limits for what "go" asked, the mover's clock counting.
 SearchLimits searchLimits(const Engine& engine, const GoLimits& g) {
     SearchLimits limits;
-    const int side = engine.pos.moving_side;
+    const int side = engine.game.pos.moving_side;
     if (g.moveTime != NOT_GIVEN) limits.moveTime = g.moveTime / 1000;
     if (g.time[side] != NOT_GIVEN) limits.timeLeft = (g.time[side] - engine.settings[MOVE_OVERHEAD]) / 1000;
     limits.increment = g.increment[side] / 1000;
     limits.movesToGo = g.movesToGo;
     limits.bonusMoves = engine.settings[OUT_OF_BOOK_MOVES];
-    limits.movesSinceBook = engine.movesOutOfBook;
+    limits.movesSinceBook = engine.game.movesOutOfBook;
     limits.depth = g.depth;
     limits.nodes = g.nodes;
     limits.mate = g.mate;
@@ -119,7 +119,7 @@ SearchLimits searchLimits(const Engine& engine, const GoLimits& g) {
 void startSearch(UciSession& s, SearchLimits limits) {
     Engine& engine = s.engine;
     s.searching = true;
-    if (!searchStart(engine.searcher, engine.pos, limits, &s.lines)) {
+    if (!searchStart(engine.searcher, engine.game.pos, limits, &s.lines)) {
         printLine(noSearchThreadWarning);
         finishSearch(s);
     }
@@ -181,11 +181,11 @@ void handleGo(UciSession& s, std::string_view rest) {
     Engine& engine = s.engine;
     std::vector<std::string_view> searchMoves;
     const GoLimits go = readGo(splitWords(rest), searchMoves);
-    const MoveList rootMoves = readRootMoves(engine.pos, searchMoves);
+    const MoveList rootMoves = readRootMoves(engine.game.pos, searchMoves);
     MoveList legal;
-    legalMoves(engine.pos, legal);
+    legalMoves(engine.game.pos, legal);
     if (legal.count == 0) {
-        printLine(std::string("info depth 0 score ") + (inCheck(engine.pos) ? "mate 0" : "cp 0"));
+        printLine(std::string("info depth 0 score ") + (inCheck(engine.game.pos) ? "mate 0" : "cp 0"));
         printLine("bestmove 0000");
         return;
     }
@@ -197,7 +197,7 @@ void handleGo(UciSession& s, std::string_view rest) {
             return;
         }
     }
-    ++engine.movesOutOfBook;
+    ++engine.game.movesOutOfBook;
     SearchLimits limits = searchLimits(engine, go);
     limits.rootMoves = rootMoves;
     startSearch(s, limits);
@@ -218,19 +218,19 @@ void handlePosition(UciSession& s, std::string_view rest) {
         printLine("info string position needs startpos or fen: " + std::string(rest));
         return;
     }
-    if (!setPlayableBoardFromFEN(engine.pos, fen)) {
+    if (!setPlayableBoardFromFEN(engine.game.pos, fen)) {
         printLine("info string illegal position, the previous one is kept: " + std::string(fen));
         return;
     }
-    markGameStart(engine);
+    markGameStart(engine.game);
     if (movesAt == std::string_view::npos) return;
     for (std::string_view text : splitWords(rest.substr(movesAt + 6))) {
-        const Move move = parseMove(engine.pos, text);
+        const Move move = parseMove(engine.game.pos, text);
         if (move == NO_MOVE) {
             printLine("info string illegal move " + std::string(text) + ", the moves from it on are ignored");
             return;
         }
-        makeMove(engine.pos, move);
+        makeMove(engine.game.pos, move);
     }
 }
 
