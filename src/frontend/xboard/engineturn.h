@@ -1,4 +1,4 @@
-// Module misc: the engine's turn, the game-end rules and their result lines.
+// Module misc: the engine's own turn under xboard and the result lines that end a game.
 #pragma once
 
 #include "board/move.h"
