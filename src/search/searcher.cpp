@@ -6,6 +6,7 @@
 #include "board/makemove.h"
 #include "movegen/legal.h"
 #include "search/clock.h"
+#include "search/ttable_slots.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "search/search.h"
 #include "search/think.h"
 #include "search/ttable.h"
-#include "search/ttable_slots.h"
 
 constexpr double NO_TIME_GIVEN = -1;
 

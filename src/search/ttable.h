@@ -13,6 +13,15 @@ constexpr std::uint8_t LOWER_BOUND = 1;
 constexpr std::uint8_t UPPER_BOUND = 2;
 constexpr int TT_NO_SCORE = 20000000;
 
+// What an entry holds.
+struct TTRecord {
+    std::uint64_t key;
+    std::uint8_t flag;
+    std::int32_t score;
+    std::int8_t depth;
+    std::uint32_t move;   // low 24 bits of the best move
+};
+
 // An entry as two words, one cache line, that searches on several threads read and write
 // without a lock. The key is not kept whole: its slot gives the low 32 bits modulo the count, so
 // the high 32 bits and a tag for the quotient give it back (ttPlace). The key word (high 32 bits,

@@ -7,15 +7,6 @@
 
 #include "search/ttable.h"
 
-// What an entry holds.
-struct TTRecord {
-    std::uint64_t key;
-    std::uint8_t flag;
-    std::int32_t score;
-    std::int8_t depth;
-    std::uint32_t move;   // low 24 bits of the best move
-};
-
 // The fields of the entry in that slot, its key recovered.
 TTRecord ttRead(const TranspositionTable& tt, std::uint32_t slot);
 // Sets every field of the entry in that slot; the record's key is one of that slot's, or 0.
