@@ -113,14 +113,14 @@ void prepare(Searcher& s, Position& pos, const SearchLimits& limits, const Searc
 // After the search has ended: a search that chooses a move gives it, and the root is free again.
 SearchOutcome conclude(Searcher& s) {
     s.main.nodeLimit = UINT64_MAX;
-    s.outcome = {};
+    SearchOutcome outcome;
     if (s.limits.choosesMove) {
-        s.outcome.move = moveToPlay(s, *s.pos);
-        s.outcome.score = s.result.lastScore;
-        if (s.outcome.move != NO_MOVE) s.outcome.reply = expectedReply(s, *s.pos, s.outcome.move);
+        outcome.move = moveToPlay(s, *s.pos);
+        outcome.score = s.result.lastScore;
+        if (outcome.move != NO_MOVE) outcome.reply = expectedReply(s, *s.pos, outcome.move);
     }
     freeRoot(s);
-    return s.outcome;
+    return outcome;
 }
 
 SearchOutcome join(Searcher& s) {

@@ -85,7 +85,6 @@ struct Searcher {
     double started = 0;
     double deadline = HUGE_VAL;          // of a time budget
     TTRecord rootEntryAside{};           // the root's entry, while a search kept to some moves runs
-    SearchOutcome outcome;
 };
 
 // Starts a search of pos on the searcher's thread (a running one is stopped first); pos and the
