@@ -168,3 +168,68 @@ TEST_F(BackgroundTest, PostingDuringAnalysisTakesEffectAtTheNextIteration) {
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].depth, lines[i - 1].depth + 1);
     expectLegalVariations(pos, lines);
 }
+
+namespace {
+
+// The reports of a search, kept as they arrive.
+struct ReportLog {
+    struct Line {
+        int depth, line, score;
+        Move first;
+    };
+    std::vector<Line> lines;
+    SearchReporter reporter() {
+        SearchReporter r;
+        r.iteration = [this](const IterationReport& report) {
+            lines.push_back({report.depth, report.line, report.score, report.pvLength > 0 ? report.pv[0] : NO_MOVE});
+        };
+        return r;
+    }
+};
+
+class SearcherTest : public EngineRecords {};
+
+}  // namespace
+
+// Each iteration's lines come best first with different first moves, and the move played is the
+// last iteration's first line.
+TEST_F(SearcherTest, SeveralLinesAreReportedBestFirstAndTheFirstIsPlayed) {
+    setUpSearch(engine, MIDDLEGAME);
+    ReportLog log;
+    const SearchReporter reporter = log.reporter();
+    SearchLimits limits;
+    limits.depth = 5;
+    limits.lines = 4;
+    const SearchOutcome outcome = searchRun(engine.searcher, pos, limits, &reporter);
+    ASSERT_EQ(log.lines.size(), 20u);
+    for (std::size_t i = 0; i < log.lines.size(); ++i) {
+        const ReportLog::Line& l = log.lines[i];
+        EXPECT_EQ(l.depth, static_cast<int>(i / 4) + 1);
+        EXPECT_EQ(l.line, static_cast<int>(i % 4) + 1);
+        if (l.line == 1) continue;
+        EXPECT_LE(l.score, log.lines[i - 1].score) << "depth " << l.depth;
+        for (std::size_t j = i - (l.line - 1); j < i; ++j) EXPECT_NE(moveBits(log.lines[j].first), moveBits(l.first));
+    }
+    EXPECT_EQ(moveBits(outcome.move), moveBits(log.lines[16].first));
+    EXPECT_EQ(outcome.score, log.lines[16].score);
+    EXPECT_EQ(moveBits(ttBestMove(tt, pos.hash)), moveBits(outcome.move));
+}
+
+// A search kept to some root moves plays one of them and leaves the root's table entry as it
+// found it.
+TEST_F(SearcherTest, RootMovesAreKeptToAndTheRootEntryIsGivenBack) {
+    setUpSearch(engine, MIDDLEGAME);
+    const Move stored = parseMove(pos, "a2a3");
+    ttStore(tt, pos.hash, 3, EXACT, 17, stored);
+    SearchLimits limits;
+    limits.depth = 4;
+    limits.rootMoves.add(parseMove(pos, "h2h3"));
+    limits.rootMoves.add(parseMove(pos, "g2g3"));
+    ReportLog log;
+    const SearchReporter reporter = log.reporter();
+    const SearchOutcome outcome = searchRun(engine.searcher, pos, limits, &reporter);
+    EXPECT_TRUE(listHolds(limits.rootMoves, outcome.move));
+    for (const ReportLog::Line& l : log.lines) EXPECT_TRUE(listHolds(limits.rootMoves, l.first)) << l.depth;
+    EXPECT_EQ(moveBits(ttBestMove(tt, pos.hash)), moveBits(stored));
+    EXPECT_EQ(ctx.rootMoves, nullptr);
+}
