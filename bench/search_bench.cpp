@@ -4,25 +4,25 @@
 
 #include "board/fen.h"
 #include "eval/benchpositions.h"
-#include "frontend/protocol.h"
-#include "frontend/state.h"
-#include "search/background.h"
+#include "frontend/xboard/protocol.h"
+#include "frontend/engine.h"
+#include "search/searcher.h"
 
 static void BM_BenchSearch(benchmark::State& state) {
     Engine engine{Settings{}};
-    engineInit(engine);
+    allocateEngineTables(engine);
     const int positions = static_cast<int>(state.range(0));
     std::uint64_t total = 0;
     for (auto _ : state) {
-        ttClear(engine.tt);
-        clearKillers(engine.search.killerMoves);
-        clearPawnHashKeys(engine.search.pawns);
+        ttClear(engine.searcher.tt);
+        clearKillers(engine.searcher.main.killerMoves);
+        clearPawnHashKeys(engine.searcher.main.pawns);
         total = 0;
         for (int i = 0; i < positions; ++i) {
-            setBoardFromFEN(engine.pos, benchPositions[i]);
-            engine.search.stopSearch = false;
-            backgroundThink(engine.search, engine.pos, BackgroundPlan{false, true});
-            total += engine.search.nodeCount;
+            setBoardFromFEN(engine.game.pos, benchPositions[i]);
+            engine.searcher.main.stopSearch = false;
+            searchRun(engine.searcher, engine.game.pos, benchmarkSearch(), nullptr);
+            total += engine.searcher.main.nodeCount;
         }
     }
     state.counters["nodes"] = static_cast<double>(total);

@@ -14,9 +14,9 @@
 #include "board/fen.h"
 #include "eval/benchpositions.h"
 #include "eval/pawns.h"
-#include "frontend/protocol.h"
-#include "frontend/state.h"
-#include "search/background.h"
+#include "frontend/xboard/protocol.h"
+#include "frontend/engine.h"
+#include "search/searcher.h"
 #include "search/clock.h"
 #include "search/think.h"
 
@@ -29,10 +29,10 @@ struct Run {
 };
 
 void clearTables(Engine& engine) {
-    ttClear(engine.tt);
-    clearKillers(engine.search.killerMoves);
-    clearPawnHashKeys(engine.search.pawns);
-    for (const auto& helper : engine.helpers.helpers) {
+    ttClear(engine.searcher.tt);
+    clearKillers(engine.searcher.main.killerMoves);
+    clearPawnHashKeys(engine.searcher.main.pawns);
+    for (const auto& helper : engine.searcher.helpers.helpers) {
         clearKillers(helper->ctx.killerMoves);
         if (helper->ctx.pawns.count != 0) clearPawnHashKeys(helper->ctx.pawns);
     }
@@ -41,24 +41,24 @@ void clearTables(Engine& engine) {
 // One position searched on the engine's threads; its time and nodes are added to the run.
 void searchPosition(Engine& engine, int depth, const char* fen, Run& run) {
     clearTables(engine);
-    setBoardFromFEN(engine.pos, fen);
-    engine.search.stopSearch = false;
+    setBoardFromFEN(engine.game.pos, fen);
+    engine.searcher.main.stopSearch = false;
     const double start = nowSeconds();
-    deepen(engine.search, engine.pos, Deepening{true, 1, depth}, start);
+    deepen(engine.searcher.main, engine.game.pos, Deepening{true, depth}, start);
     run.seconds += nowSeconds() - start;
-    run.nodes += static_cast<double>(searchedNodes(engine.search));
-    run.mainNodes += static_cast<double>(engine.search.nodeCount);
+    run.nodes += static_cast<double>(searchedNodes(engine.searcher.main));
+    run.mainNodes += static_cast<double>(engine.searcher.main.nodeCount);
 }
 
 // The longest of a few stops of an analysis on the engine's threads, in milliseconds.
 double longestStop(Engine& engine) {
     double longest = 0;
     for (int i = 0; i < 10; ++i) {
-        setBoardFromFEN(engine.pos, benchPositions[i]);
-        startBackgroundSearch(engine.search, engine.pos, BackgroundPlan{true, false});
+        setBoardFromFEN(engine.game.pos, benchPositions[i]);
+        searchStart(engine.searcher, engine.game.pos, untilStopped(), nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const double start = nowSeconds();
-        stopBackgroundSearch(engine.search);
+        searchStop(engine.searcher);
         longest = std::max(longest, (nowSeconds() - start) * 1000);
     }
     return longest;
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Engine>> engines;
     for (int threads : counts) {
         engines.push_back(std::make_unique<Engine>(Settings{}));
-        engineInit(*engines.back());
-        engines.back()->helpers.threads = threads;
+        allocateEngineTables(*engines.back());
+        engines.back()->searcher.helpers.threads = threads;
     }
     std::vector<Run> runs(counts.size());
     for (int i = 0; i < positions; ++i)

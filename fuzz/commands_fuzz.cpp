@@ -21,10 +21,10 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "frontend/commands.h"
-#include "frontend/protocol.h"
-#include "frontend/state.h"
-#include "search/background.h"
+#include "frontend/engine.h"
+#include "frontend/xboard/commands.h"
+#include "frontend/xboard/session.h"
+#include "search/searcher.h"
 #include "search/clock.h"
 #include "support.h"
 
@@ -75,7 +75,7 @@ std::unique_ptr<Engine> freshEngine() {
     settings.values[GUI_OPTIONS] = 1;
     std::remove("book.bin");
     auto engine = std::make_unique<Engine>(settings);
-    initialiseEngine(*engine);
+    setUpEngine(*engine);
     return engine;
 }
 
@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = (initFuzzEngine(), true);
     (void)ready;
     const std::unique_ptr<Engine> engine = freshEngine();
+    const std::unique_ptr<Xboard> xboard = std::make_unique<Xboard>(*engine);
 
     std::string lines;
     for (std::string_view line : splitLines(asText(data, size)))
@@ -94,15 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::streambuf* const standardInput = std::cin.rdbuf(input.rdbuf());
 
     while (std::cin.peek() != std::char_traits<char>::eof()) {
-        takeTimeOff(*engine->clocks.whiteClock);
-        takeTimeOff(*engine->clocks.blackClock);
-        takeTimeOff(engine->heldOwnTime);
-        takeTimeOff(engine->heldOpponentTime);
-        dispatch(*engine, readCommandLine());
-        if (!engine->analyzeMode) requireSoundPosition(engine->pos);
+        takeTimeOff(*engine->game.clocks.whiteClock);
+        takeTimeOff(*engine->game.clocks.blackClock);
+        takeTimeOff(xboard->heldOwnTime);
+        takeTimeOff(xboard->heldOpponentTime);
+        dispatch(*xboard, readCommandLine());
+        if (!xboard->analyzeMode) requireSoundPosition(engine->game.pos);
     }
-    stopBackgroundSearch(engine->search);
-    requireSoundPosition(engine->pos);
+    searchStop(engine->searcher);
+    requireSoundPosition(engine->game.pos);
     std::cin.rdbuf(standardInput);
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "board/random.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
-#include "frontend/protocol.h"
+#include "frontend/engine.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
@@ -30,7 +30,7 @@ void initFuzzEngine() {
     const char* temporary = std::getenv("TMPDIR");
     std::string directory = std::string(temporary && *temporary ? temporary : "/tmp") + "/quillmoor-fuzz-XXXXXX";
     if (!mkdtemp(directory.data()) || chdir(directory.c_str()) != 0) std::abort();
-    initProcessTables();
+    buildProcessTables();
 }
 
 PawnTable& fuzzPawnTable() {

@@ -3,12 +3,12 @@
 #include <iostream>
 
 #include "board/output.h"
-#include "frontend/commands.h"
 #include "frontend/config.h"
+#include "frontend/engine.h"
 #include "frontend/input.h"
-#include "frontend/protocol.h"
-#include "frontend/state.h"
-#include "frontend/uci.h"
+#include "frontend/uci/uci.h"
+#include "frontend/xboard/commands.h"
+#include "frontend/xboard/session.h"
 
 #ifdef QUILLMOOR_PROFILE_DUMP
 // The instrumented build of profile-guided optimisation links every call of _Exit to this, so
@@ -34,9 +34,8 @@ int main() {
     // Never destroyed: the process ends by _Exit or exit, and no destructor may run while the
     // background thread still searches.
     Engine& engine = *new Engine(settings);
-    if (uci || !engine.settings[DELAY_INIT]) initialiseEngine(engine);
+    if (uci || !engine.settings[DELAY_INIT]) setUpEngine(engine);
     setLinePrefix("");
     if (uci) uciLoop(engine);
-    engine.xboardMode = false;
-    commandLoop(engine);
+    commandLoop(*new Xboard(engine));
 }

@@ -4,11 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <string>
 
-#include "board/fen.h"
-#include "board/output.h"
 #include "board/types.h"
 #include "search/search.h"
 
@@ -34,6 +30,11 @@ std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, 
     c->deadline = nowSeconds() + baseSeconds;
     c->running = false;
     return c;
+}
+
+void setClocks(Clocks& clocks, const TimeControl& control) {
+    clocks.whiteClock = newClock(control.mode, control.movesPerControl, control.baseSeconds, control.addSeconds);
+    clocks.blackClock = newClock(control.mode, control.movesPerControl, control.baseSeconds, control.addSeconds);
 }
 
 Clock& clockOf(Clocks& clocks, int colour) { return colour == WHITE ? *clocks.whiteClock : *clocks.blackClock; }
@@ -85,60 +86,6 @@ double clockRemaining(const Clock& c) { return c.running ? c.deadline - nowSecon
 
 namespace {
 
-// Reads a line left to right: space-separated tokens (a run of spaces is one separator), or
-// the plain text up to a given character.
-struct LineReader {
-    std::string_view text;
-    std::size_t pos = 0;
-
-    std::string_view until(char stop) {
-        const std::size_t start = pos;
-        while (pos < text.size() && text[pos] != stop) ++pos;
-        return text.substr(start, pos - start);
-    }
-    std::string_view nextToken() {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        return until(' ');
-    }
-};
-
-// Clock fields are 32-bit: a time control beyond that range is held at its end.
-int clampToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
-void parseLevel(Clocks& clocks, std::string_view line) {
-    LineReader reader{line};
-    reader.nextToken();  // the command word
-    const int mps = std::clamp(readLenientInt(reader.nextToken()), 0, MAX_MOVES_PER_CONTROL);
-    long long base;
-    if (line.find(':', reader.pos) != std::string_view::npos) {
-        const long long minutes = readLenientInt(reader.until(':'));
-        ++reader.pos;  // the colon
-        const long long seconds = readLenientInt(reader.until(' '));
-        base = 60 * minutes + seconds;
-    } else {
-        base = 60LL * readLenientInt(reader.nextToken());
-    }
-    const double inc = clampedSeconds(readLenientDouble(reader.nextToken()));
-    const int baseSeconds = clampToInt(std::clamp<long long>(base, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS));
-
-    int mode = INCREMENTAL, movesPerControl = 0;
-    double addSeconds = inc;
-    if (inc == 0 && mps != 0) {
-        mode = CONVENTIONAL;
-        movesPerControl = mps;
-        addSeconds = baseSeconds;
-    }
-    clocks.whiteClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
-    clocks.blackClock = newClock(mode, movesPerControl, baseSeconds, addSeconds);
-}
-
-namespace {
-
 // Share of the remaining time an incremental control spends on one move.
 int incrementalDivisor(double r) {
     if (r < 1) return 100;
@@ -163,13 +110,13 @@ double heldToTheClock(const Clock& c, double r, double t) {
 }
 
 // The share of r for the move by the clock's mode, with the bonus near the book.
-double shareOfTheClock(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent) {
+double shareOfTheClock(const Clock& c, double r, int bonusMoves, int movesSinceBook, double& bonusPercent) {
     const int d = incrementalDivisor(r);
 
     double f = 1;
-    const int n = out_of_book_moves;
-    if (movesOutOfBook <= n) {
-        const double p = static_cast<double>(n + 1 - movesOutOfBook) / n;
+    const int n = bonusMoves;
+    if (movesSinceBook <= n) {
+        const double p = static_cast<double>(n + 1 - movesSinceBook) / n;
         bonusPercent = p * 100;
         f = 1 + p;
     }
@@ -198,8 +145,9 @@ double shareOfTheClock(const Clock& c, double r, int out_of_book_moves, int move
 
 }  // namespace
 
-double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent) {
-    const double t = shareOfTheClock(c, r, out_of_book_moves, movesOutOfBook, bonusPercent);
+double plannedMoveTime(const Clock& c, double secondsLeft, int bonusMoves, int movesSinceBook, double& bonusPercent) {
+    const double r = secondsLeft;
+    const double t = shareOfTheClock(c, r, bonusMoves, movesSinceBook, bonusPercent);
     return heldToTheClock(c, r, r > 0 ? std::max(t, smallClockShare(r)) : t);
 }
 
@@ -210,15 +158,14 @@ void setDeadlines(SearchContext& ctx, double now, double r, double t) {
     ctx.failLowDeadline = r > 2 * t ? now + std::min(2 * t, std::max(t, MOST_OF_THE_CLOCK * r)) : ctx.searchDeadline;
 }
 
-void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook) {
+TimeAllocation allocateTime(SearchContext& ctx, const Clock& c, int bonusMoves, int movesSinceBook) {
     const double now = nowSeconds();
     const double r = clockRemaining(c);
     double bonusPercent = -1;
     // the share by the clock's mode, changed only where it plans nothing or too much of the clock
-    double t = shareOfTheClock(c, r, out_of_book_moves, movesOutOfBook, bonusPercent);
+    double t = shareOfTheClock(c, r, bonusMoves, movesSinceBook, bonusPercent);
     if (t <= 0 && r > 0) t = smallClockShare(r);
     t = heldToTheClock(c, r, t);
-    if (bonusPercent >= 0) printLine("(search time bonus near book, " + formatDouble(bonusPercent) + "%)");
     setDeadlines(ctx, now, r, t);
-    printLine("Time allocated: " + formatDouble(t));
+    return {t, bonusPercent};
 }

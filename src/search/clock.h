@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
 
 constexpr int CONVENTIONAL = 0;
 constexpr int INCREMENTAL = 1;
@@ -25,6 +24,14 @@ struct Clocks {
     std::unique_ptr<Clock> blackClock;
 };
 
+// A time control, as new clocks start from it.
+struct TimeControl {
+    int mode;
+    int movesPerControl;
+    int baseSeconds;
+    double addSeconds;
+};
+
 struct SearchContext;
 
 double nowSeconds();                                  // wall clock, microsecond resolution
@@ -34,23 +41,30 @@ constexpr long long MAX_CLOCK_SECONDS = 1000000;
 constexpr int MAX_MOVES_PER_CONTROL = 1000000;
 double clampedSeconds(double seconds);               // held to +-MAX_CLOCK_SECONDS
 std::unique_ptr<Clock> newClock(int mode, int movesPerControl, int baseSeconds, double addSeconds);
+// Replaces both clocks by new ones of that control.
+void setClocks(Clocks& clocks, const TimeControl& control);
 Clock& clockOf(Clocks& clocks, int colour);          // WHITE -> whiteClock, else blackClock
 void clockStart(Clock& c);
 void clockStop(Clock& c);
 void clockMoveDone(Clock& c);
 void clockSetRemaining(Clock& c, double seconds);
 double clockRemaining(const Clock& c);
-// Replaces both clocks. A negative count of moves reads as 0; the increment keeps its fraction.
-void parseLevel(Clocks& clocks, std::string_view line);
-// The time for the engine's move on clock c with r seconds left: the share of that time, with the bonus of
-// the first out_of_book_moves moves out of the book (movesOutOfBook counts them, this one
-// included), whose per cent it puts into bonusPercent (else leaves it). At least a small share
-// of a small clock, and never more than half of a clock that must last for further moves.
-double plannedMoveTime(const Clock& c, double r, int out_of_book_moves, int movesOutOfBook, double& bonusPercent);
+// The time for the engine's move on clock c with secondsLeft on it: the share of that time, with
+// the bonus of the first bonusMoves moves out of the book (movesSinceBook counts the moves searched
+// since the book, this one included), whose per cent it puts into bonusPercent (else leaves it).
+// At least a small share of a small clock, and never more than half of a clock that must last
+// for further moves.
+double plannedMoveTime(const Clock& c, double secondsLeft, int bonusMoves, int movesSinceBook, double& bonusPercent);
 // The context's three deadlines for a move given t seconds from now, with r seconds on the clock.
 void setDeadlines(SearchContext& ctx, double now, double r, double t);
+
+// The time given to one move, for the interface to be told.
+struct TimeAllocation {
+    double seconds;
+    double bonusPercent;  // the bonus near the book, or negative for none
+};
 // The context's three deadlines for the engine's move on clock c, with the bonus of the first
-// out_of_book_moves moves out of the book (movesOutOfBook counts them, this one included): the
-// share by the clock's mode, raised to a small share where it plans no time, and never more
-// than half of a clock that must last for further moves.
-void allocateTime(SearchContext& ctx, const Clock& c, int out_of_book_moves, int movesOutOfBook);
+// bonusMoves moves out of the book (movesSinceBook counts them, this one included): the share
+// by the clock's mode, raised to a small share where it plans no time, and never more than half
+// of a clock that must last for further moves.
+TimeAllocation allocateTime(SearchContext& ctx, const Clock& c, int bonusMoves, int movesSinceBook);

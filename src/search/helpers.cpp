@@ -18,9 +18,7 @@ constexpr int blockPhase[PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 
 bool prepare(Helper& helper, const SearchContext& main) {
     SearchContext& ctx = helper.ctx;
     if (ctx.pawns.count != main.pawns.count && !tryAllocatePawnHash(ctx.pawns, main.pawns.count)) return false;
-    ctx.R_null_move = main.R_null_move;
-    ctx.easy_move_delta = main.easy_move_delta;
-    ctx.fail_low_threshold = main.fail_low_threshold;
+    ctx.params = main.params;
     ctx.rootMoves = main.rootMoves;
     ctx.stopSearch = false;
     return true;
@@ -34,7 +32,7 @@ void helperLoop(Helper& helper) {
         if (helper.quit) return;
         hold.unlock();
         // no deeper than the main search goes: a depth the interface asked for is the deepest line
-        Deepening plan{true, 1, std::min(helper.report.leaderLastIteration, LAST_ITERATION)};
+        Deepening plan{true, std::min(helper.report.leaderLastIteration, LAST_ITERATION)};
         plan.helper = &helper.report;
         deepen(helper.ctx, helper.pos, plan, 0.0);
         hold.lock();
@@ -56,7 +54,7 @@ bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int l
     helper.report.leaderLastIteration = lastIteration;
     try {
         helper.pos = pos;
-        if (!helper.thread.joinable()) helper.thread = boost::thread([&helper] { helperLoop(helper); });
+        if (!helper.thread.joinable()) helper.thread = std::thread([&helper] { helperLoop(helper); });
     } catch (const std::exception&) {
         return false;  // a thread that cannot start leaves the search to the others
     }

@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
-
-#include <boost/thread/thread.hpp>
 
 #include "board/position.h"
 #include "search/search.h"
@@ -34,7 +33,7 @@ struct Helper {
     std::condition_variable changed;  // either flag changed
     bool searching = false;           // raised by the main search with a search to run, lowered by the helper after it
     bool quit = false;                // the thread ends
-    boost::thread thread;
+    std::thread thread;
 };
 
 // The helpers a main search starts; made when a search first needs them.

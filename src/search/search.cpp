@@ -110,7 +110,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
 
     // 8. null move; the reduction comes from the configuration file (any value from 0 up), so
     // the child's depth is worked out in 64 bits
-    const long long nullDepth = static_cast<long long>(depth) - ctx.R_null_move - 1;
+    const long long nullDepth = static_cast<long long>(depth) - ctx.params.R_null_move - 1;
     if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces(pos) && ply >= 2) {
         makeNullMove(pos);
         ttPrefetch(ctx.tt, pos.hash);

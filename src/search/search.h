@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include <boost/thread/thread.hpp>
-
 #include "board/position.h"
 #include "eval/pawns.h"
 #include "search/ordering.h"
@@ -46,6 +44,13 @@ struct BusyMark {
     BusyMark& operator=(const BusyMark&) = delete;
 };
 
+// The settings the search reads, as one value: a helper's context copies its main context's.
+struct SearchParameters {
+    int R_null_move = 3;          // depth reduction of the null-move search
+    int easy_move_delta = 200;    // lead over every other move that makes a move easy
+    int fail_low_threshold = 50;  // score drop that extends the search time
+};
+
 // Everything one search reads and writes besides its position and the shared transposition
 // table. A context outlives its searches: the killers, the pawn table and the counters carry
 // over from one search to the next, as the engine's one searcher has always had them.
@@ -81,16 +86,7 @@ struct SearchContext {
     std::array<Move, PV_LIMIT> principalVariation{};
     int principalVariationLength = 0;
 
-    // Settings the search reads, given by whoever owns the context.
-    int R_null_move = 3;
-    int easy_move_delta = 200;
-    int fail_low_threshold = 50;
-    bool use_tabs_in_post = false;
-    // Output switches the session may flip while a background search runs.
-    std::atomic<bool> postThinking{false};
-    std::atomic<bool> icsMode{false};
-
-    boost::thread backgroundThread;       // the one thread of this context's background searches
+    SearchParameters params;              // given by whoever owns the context
 
     // The threads that search beside this one, when the engine has more than one; null for a
     // context that searches alone (the helpers' own contexts among them).

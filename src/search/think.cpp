@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/makemove.h"
-#include "board/output.h"
 #include "movegen/generate.h"
 #include "movegen/legal.h"
-#include "notation/notation.h"
 #include "search/clock.h"
 #include "search/helpers.h"
+#include "search/ttable_slots.h"
 
 namespace {
 
@@ -18,8 +18,12 @@ constexpr int ALWAYS_STARTED_ITERATIONS = 3;
 constexpr int ASPIRATION = 50;
 constexpr int WIDEST_HELPER_WIDENING = 1000;  // beyond it a helper searches the full window
 
+void tell(const SearchReporter* reporter, SearchNote note) {
+    if (reporter != nullptr && reporter->note) reporter->note(note);
+}
+
 // The shallow search of every root move; an easy move stands out by easy_move_delta.
-void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal) {
+void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter) {
     const double r = ctx.searchDeadline - nowSeconds();
     if (r <= 1) return;
     const int depth = r > 10 ? 5 : r > 5 ? 4 : 3;
@@ -34,10 +38,10 @@ void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal) {
         if (scores[i] > scores[bestIndex]) bestIndex = i;
     bool easy = true;
     for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (i != bestIndex && static_cast<long long>(scores[bestIndex]) - scores[i] < ctx.easy_move_delta)
+        if (i != bestIndex && static_cast<long long>(scores[bestIndex]) - scores[i] < ctx.params.easy_move_delta)
             easy = false;
     if (easy) {
-        printLine("(easy move, using less time)");
+        tell(reporter, SearchNote::EASY_MOVE);
         ctx.searchDeadline = ctx.easyMoveDeadline;
     }
 }
@@ -46,13 +50,6 @@ void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal) {
 // of a repetition, so they are dropped.
 void clearTableOnRepeatedPosition(SearchContext& ctx, const Position& pos) {
     if (keyOccurrences(pos, pos.hash_stack.size(), 1) > 0) ttClear(ctx.tt);
-}
-
-// The search's move if it is one of the legal moves, otherwise the first legal move.
-Move legalChoice(Move chosen, const MoveList& legal) {
-    for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (moveBits(legal.moves[i]) == moveBits(chosen)) return chosen;
-    return legal.count > 0 ? legal.moves[0] : NO_MOVE;
 }
 
 // The aspiration window around the last score, then the full window. A helper (widest > 0)
@@ -96,18 +93,69 @@ bool playableTableMove(SearchContext& ctx, Position& pos, Move m) {
     return m != NO_MOVE && (!tableShared(ctx) || (isGeneratedMove(pos, m) && isLegalMove(pos, m)));
 }
 
-// The line of a completed iteration: UCI's, or the thinking line when the context posts.
-void printIterationLine(SearchContext& ctx, Position& pos, const Deepening& plan, int depth, int score, double start,
-                        std::uint64_t nodes) {
-    if (plan.uciLines) {
-        printUciInfo(ctx, pos, depth, score, nowSeconds() - start, nodes);
-    } else if (ctx.postThinking) {
-        const int shown = plan.scoreSign * score;
-        const double elapsed = nowSeconds() - start;
-        printThinkingLine(ctx, pos, depth, shown, static_cast<int>(elapsed * 100), nodes);
-        if (ctx.icsMode && depth > 5 && score != 0 && nowSeconds() - start > 0.8)
-            printTellothersLine(ctx, pos, depth, shown, nowSeconds() - start);
+// Reports a completed iteration with the principal variation of depth + 5.
+void reportIterationLine(SearchContext& ctx, Position& pos, const Deepening& plan, int depth, int score, double start,
+                         std::uint64_t nodes) {
+    if (plan.reporter == nullptr || !plan.reporter->iteration) return;
+    reportLine(ctx, pos, *plan.reporter, depth, score, nowSeconds() - start, nodes, 0);
+}
+
+// One of the lines an iteration shows.
+struct ShownLine {
+    int score;
+    TTRecord root;  // the root's entry after the line's search
+    std::array<Move, PV_LIMIT> pv;
+    int pvLength;
+};
+
+ShownLine shownLine(SearchContext& ctx, Position& pos, int depth, int score, std::uint32_t root) {
+    readPrincipalVariation(ctx, pos, depth + 5);
+    return {score, ttRead(ctx.tt, root), ctx.principalVariation, ctx.principalVariationLength};
+}
+
+// The list without the move.
+void removeMove(MoveList& list, Move m) {
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        if (moveBits(list.moves[i]) == moveBits(m)) list.moves[i--] = list.moves[--list.count];
+}
+
+// The iteration's best lines after its first (score): each further one searched on the full
+// window with the root kept from the first moves of the lines before it, until plan.lines are
+// found or the search is stopped. All are reported best first, and the root's entry is the best
+// line's, so that the next iteration and the move played follow it. Returns its score.
+int showBestLines(SearchContext& ctx, Position& pos, const Deepening& plan, int depth, int score, double start) {
+    const std::uint32_t root = ttSlot(ctx.tt, pos.hash);
+    std::vector<ShownLine> lines{shownLine(ctx, pos, depth, score, root)};
+    const MoveList* const allowed = ctx.rootMoves;
+    MoveList unshown;
+    if (allowed != nullptr)
+        unshown = *allowed;
+    else
+        legalMoves(pos, unshown);
+    Move shown = ttBestMove(ctx.tt, pos.hash);
+    while (static_cast<int>(lines.size()) < plan.lines && shown != NO_MOVE && !ctx.stopSearch) {
+        removeMove(unshown, shown);
+        if (unshown.count == 0) break;
+        ctx.rootMoves = &unshown;
+        ttWrite(ctx.tt, root, TTRecord{});
+        const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
+        shown = ttBestMove(ctx.tt, pos.hash);
+        if (!ctx.stopSearch && shown != NO_MOVE) lines.push_back(shownLine(ctx, pos, depth, lineScore, root));
     }
+    ctx.rootMoves = allowed;
+    std::stable_sort(lines.begin(), lines.end(), [](const ShownLine& a, const ShownLine& b) { return a.score > b.score; });
+    ttWrite(ctx.tt, root, lines.front().root);
+    if (plan.reporter != nullptr && plan.reporter->iteration) {
+        const double seconds = nowSeconds() - start;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            plan.reporter->iteration(IterationReport{depth, lines[i].score, ctx.nodeCount, seconds, lines[i].pv.data(),
+                                                     lines[i].pvLength, static_cast<int>(i) + 1});
+    }
+    // the variation the move played follows is the last one read
+    const ShownLine& best = lines.front();
+    std::copy(best.pv.begin(), best.pv.end(), ctx.principalVariation.begin());
+    ctx.principalVariationLength = best.pvLength;
+    return best.score;
 }
 
 // The context's helpers once they are started for this deepening, or null if it runs alone.
@@ -136,17 +184,20 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         if (plan.helper != nullptr && i < plan.lastIteration && helperSkipsIteration(plan.helper->index, i)) continue;
         // a foreground line counts the nodes of its own iteration, the helpers' among them
         const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
-        const int score = searchIteration(ctx, pos, plan, i, result.lastScore);
-        const Move move = ttBestMove(ctx.tt, pos.hash);
+        int score = searchIteration(ctx, pos, plan, i, result.lastScore);
+        Move move = ttBestMove(ctx.tt, pos.hash);
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
+        if (plan.lines > 1) {
+            score = showBestLines(ctx, pos, plan, i, score, start);
+            move = ttBestMove(ctx.tt, pos.hash);
+        }
         if (playableTableMove(ctx, pos, move)) result.bestMove = move;
         ctx.completedIterations = i;
         completed = i;
         if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
-        printIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
-        if (plan.afterIteration) plan.afterIteration(i, score);
-        if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.fail_low_threshold) {
-            printLine("(search time bonus for fail low triggered)");
+        if (plan.lines <= 1) reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
+        if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.params.fail_low_threshold) {
+            tell(plan.reporter, SearchNote::FAIL_LOW_BONUS);
             ctx.searchDeadline = ctx.failLowDeadline;
         }
         result.lastScore = score;
@@ -160,7 +211,7 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
             result = {deeper.score, deeper.move};
             // the principal variation starts with the move played, and its line is shown
             ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(deeper.depth), EXACT, deeper.score, deeper.move);
-            printIterationLine(ctx, pos, plan, deeper.depth, deeper.score, start, searchedNodes(ctx));
+            reportIterationLine(ctx, pos, plan, deeper.depth, deeper.score, start, searchedNodes(ctx));
         }
         ctx.busyNodes = nullptr;
     }
@@ -180,25 +231,11 @@ void readPrincipalVariation(SearchContext& ctx, Position& pos, int n) {
     while (count-- > 0) unmakeMove(pos);
 }
 
-void printPV(SearchContext& ctx, Position& pos, std::string& line, int n) {
-    readPrincipalVariation(ctx, pos, n);
-    for (int i = 0; i < ctx.principalVariationLength; ++i) {
-        line += moveToString(ctx.principalVariation[i]);
-        line += ' ';
-    }
-}
-
-void printThinkingLine(SearchContext& ctx, Position& pos, int depth, int score, int centiseconds,
-                       unsigned long long nodes) {
-    const char separator = ctx.use_tabs_in_post ? '\t' : ' ';
-    std::string line;
-    for (const std::string& field : {std::to_string(depth), std::to_string(score), std::to_string(centiseconds),
-                                     std::to_string(nodes)}) {
-        line += field;
-        line += separator;
-    }
-    printPV(ctx, pos, line, depth + 5);
-    printLine(line);
+void reportLine(SearchContext& ctx, Position& pos, const SearchReporter& reporter, int depth, int score,
+                double seconds, std::uint64_t nodes, int line) {
+    readPrincipalVariation(ctx, pos, depth + 5);
+    reporter.iteration(
+        IterationReport{depth, score, nodes, seconds, ctx.principalVariation.data(), ctx.principalVariationLength, line});
 }
 
 int mateInMoves(int score) {
@@ -207,40 +244,17 @@ int mateInMoves(int score) {
     return 0;
 }
 
-void printUciInfo(SearchContext& ctx, Position& pos, int depth, int score, double seconds, unsigned long long nodes,
-                  int pvLine) {
-    const long long ms = static_cast<long long>(seconds * 1000);
-    const int mate = mateInMoves(score);
-    std::string line = "info depth " + std::to_string(depth) +
-                       (pvLine > 0 ? " multipv " + std::to_string(pvLine) : "") + " score " +
-                       (mate != 0 ? "mate " + std::to_string(mate) : "cp " + std::to_string(score)) + " nodes " +
-                       std::to_string(nodes) + " nps " +
-                       std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) +
-                       " time " + std::to_string(ms) + " pv ";
-    printPV(ctx, pos, line, depth + 5);
-    if (line.back() == ' ') line.pop_back();
-    printLine(line);
-}
-
-void printTellothersLine(SearchContext& ctx, Position& pos, int depth, int score, double seconds) {
-    std::string line = "tellothers Depth: " + std::to_string(depth) + "  Score: " + std::to_string(score) +
-                       "  Time taken: " + formatDouble(seconds) + "  PV: ";
-    printPV(ctx, pos, line, depth + 5);
-    printLine(line);
-}
-
-ThinkResult think(SearchContext& ctx, Position& pos, const MoveList& legal) {
+DeepeningResult think(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter) {
     // 5. The test's searches read the clock with the previous move's iteration number; a stop
     // they raise is cleared, so that the deepening still completes its first iteration.
-    easyMoveTest(ctx, pos, legal);
+    easyMoveTest(ctx, pos, legal, reporter);
     ctx.stopSearch = false;
     // 6.
     const double start = nowSeconds();
     // 7.
     clearTableOnRepeatedPosition(ctx, pos);
     // 8. iterative deepening
-    const DeepeningResult result = deepen(ctx, pos, Deepening{false, 1, LAST_ITERATION}, start);
-    // 9.-10.
-    printLine(std::to_string(result.lastScore));
-    return {legalChoice(result.bestMove, legal), result.lastScore};
+    Deepening plan{false, LAST_ITERATION};
+    plan.reporter = reporter;
+    return deepen(ctx, pos, plan, start);
 }

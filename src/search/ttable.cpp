@@ -1,4 +1,5 @@
 #include "search/ttable.h"
+#include "search/ttable_slots.h"
 
 #include <algorithm>
 #include <cerrno>

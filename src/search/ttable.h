@@ -95,7 +95,3 @@ inline void ttPrefetch(const TranspositionTable& tt, std::uint64_t key) {
     __builtin_prefetch(&tt.entries[ttSlot(tt, key)]);
 }
 Move ttBestMove(const TranspositionTable& tt, std::uint64_t key);  // the position's move or 0
-// The fields of the entry in that slot, its key recovered.
-TTRecord ttRead(const TranspositionTable& tt, std::uint32_t slot);
-// Sets every field of the entry in that slot; the record's key is one of that slot's, or 0.
-void ttWrite(TranspositionTable& tt, std::uint32_t slot, const TTRecord& record);

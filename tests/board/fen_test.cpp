@@ -9,7 +9,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/random.h"
-#include "frontend/state.h"
+#include "frontend/engine.h"
 #include "movegen/generate.h"
 #include "movegen/legal.h"
 #include "support/position_snapshot.h"
@@ -148,15 +148,15 @@ TEST_F(FenTest, UnrepresentablePositionsAreRefusedAndChangeNothing) {
     for (const char* fen : refused) {
         SCOPED_TRACE(fen);
         ASSERT_EQ(setUp(pos, "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 7 30"), "");
-        engine.playing = true;
+        xboard.playing = true;
         const PositionSnapshot before = PositionSnapshot::take(pos);
         bool accepted = true;
         EXPECT_EQ(setUp(pos, fen, &accepted), "");
         EXPECT_FALSE(accepted);
         EXPECT_EQ(PositionSnapshot::take(pos), before);
-        EXPECT_TRUE(engine.playing);
+        EXPECT_TRUE(xboard.playing);
     }
-    engine.playing = false;
+    xboard.playing = false;
 }
 
 // The Chess960 castling field, as Shredder-FEN or X-FEN, read into the rights and the rooks
@@ -276,12 +276,12 @@ TEST_F(FenTest, Chess960CastlingFieldsThatNameNoCastlingAreRefused) {
 }
 
 TEST_F(FenTest, AcceptedSetUpEndsPlay) {
-    engine.playing = true;
+    xboard.playing = true;
     const std::string line = "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1";
     ::testing::internal::CaptureStdout();
-    handleSetboard(engine, CommandLine{line, std::string_view(line).substr(9)});
+    handleSetboard(xboard, CommandLine{line, std::string_view(line).substr(9)});
     ::testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(engine.playing);
+    EXPECT_FALSE(xboard.playing);
 }
 
 TEST_F(FenTest, AReadingNeverWritesPastItsSquares) {

@@ -4,7 +4,7 @@
 #include "board/random.h"
 #include "eval/eval_fixture.h"
 #include "eval/pawns.h"
-#include "frontend/state.h"
+#include "frontend/engine.h"
 
 class PawnStructure : public EngineTables {};
 

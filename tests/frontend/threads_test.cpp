@@ -7,7 +7,7 @@
 
 #include "board/makemove.h"
 #include "board/position.h"
-#include "frontend/protocol.h"
+#include "frontend/xboard/protocol.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
 
@@ -153,7 +153,7 @@ TEST(SearchThreads, RefusedCoresChangeNothing) {
 // On four threads the engine plays both sides for a few moves, pondering in between: each move
 // legal, each within its second (and a margin for a slow build), the game's board in step.
 TEST(SearchThreads, FourThreadsPlayLegalMovesOnTimeWhilePondering) {
-    initProcessTables();
+    buildProcessTables();
     Position game;
     setInitialPosition(game);
     EngineProcess engine = startReadyEngine(FOUR_THREADS);

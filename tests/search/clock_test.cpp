@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "board/output.h"
-#include "frontend/state.h"
+#include "frontend/engine.h"
+#include "frontend/xboard/level.h"
+#include "frontend/xboard/thinking.h"
 #include "search/clock.h"
 #include "support/engine_process.h"
 #include "search/search.h"
@@ -23,7 +25,7 @@ protected:
     std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
         clockSetRemaining(*clocks.whiteClock, remaining);
         testing::internal::CaptureStdout();
-        allocateTime(ctx, clockOf(clocks, WHITE), 5, outOfBook);
+        printAllocation(allocateTime(ctx, clockOf(clocks, WHITE), 5, outOfBook));
         return splitLines(testing::internal::GetCapturedStdout());
     }
 };
@@ -36,46 +38,6 @@ TEST(Clock, NowHasMicrosecondResolution) {
     while (b == a) b = nowSeconds();
     EXPECT_LT(b - a, 0.01);
     EXPECT_GT(a, 1.5e9);  // seconds since the epoch
-}
-
-TEST(Clock, ParseLevelBuildsBothClocks) {
-    Clocks clocks;
-    struct Case {
-        const char* line;
-        int mode, moves, base;
-        double add;
-    };
-    const Case cases[] = {
-        {"level 40 5 0", CONVENTIONAL, 40, 300, 300},
-        {"level 0 2:30 0", INCREMENTAL, 0, 150, 0},  // sudden death
-        {"level 0 1 2", INCREMENTAL, 0, 60, 2},
-        {"level 40 0:30 0", CONVENTIONAL, 40, 30, 30},
-        {"level   40    5   0", CONVENTIONAL, 40, 300, 300},  // runs of spaces
-        {"level 0 5 1.5", INCREMENTAL, 0, 300, 1.5},         // an increment keeps its fraction
-        {"level 0 0:10 0.1", INCREMENTAL, 0, 10, 0.1},
-        {"level 40 5 0.5", INCREMENTAL, 0, 300, 0.5},        // any increment makes it incremental
-        {"level 0 2:30 3", INCREMENTAL, 0, 150, 3},
-        {"level 40", CONVENTIONAL, 40, 0, 0},                // missing fields count as 0
-        {"level ", INCREMENTAL, 0, 0, 0},
-        // beyond the range a clock holds: held at 1000000 seconds, negative counts of moves read as 0
-        {"level 1 99999999999 0", CONVENTIONAL, 1, 1000000, 1000000},
-        {"level 40 99999:99 0", CONVENTIONAL, 40, 1000000, 1000000},
-        {"level 0 0 99999999999", INCREMENTAL, 0, 0, 1000000},
-        {"level -1 5 0", INCREMENTAL, 0, 300, 0},
-        {"level 99999999999 5 0", CONVENTIONAL, 1000000, 300, 300},
-    };
-    for (const Case& c : cases) {
-        parseLevel(clocks, c.line);
-        for (const Clock* clock : {clocks.whiteClock.get(), clocks.blackClock.get()}) {
-            EXPECT_EQ(clock->mode, c.mode) << c.line;
-            EXPECT_EQ(clock->movesPerControl, c.moves) << c.line;
-            EXPECT_EQ(clock->baseSeconds, c.base) << c.line;
-            EXPECT_EQ(clock->addSeconds, c.add) << c.line;
-            EXPECT_EQ(clock->movesMade, 0);
-            EXPECT_FALSE(clock->running);
-            EXPECT_EQ(clock->remaining, c.base);
-        }
-    }
 }
 
 TEST_F(ClockTest, StartStopAndRemaining) {
@@ -102,11 +64,11 @@ TEST_F(ClockTest, MoveDoneByMode) {
     EXPECT_EQ(fixed.remaining, 5);  // every move gets its own time
     EXPECT_EQ(fixed.movesMade, 1);
 
-    parseLevel(clocks, "level 0 1 2");
+    setClocks(clocks, parseLevel("level 0 1 2"));
     clockMoveDone(*clocks.whiteClock);
     EXPECT_EQ(clocks.whiteClock->remaining, 62);
 
-    parseLevel(clocks, "level 40 5 0");
+    setClocks(clocks, parseLevel("level 40 5 0"));
     Clock& control = *clocks.whiteClock;
     for (int i = 0; i < 39; ++i) clockMoveDone(control);
     EXPECT_EQ(control.remaining, 300);
@@ -130,7 +92,7 @@ TEST_F(ClockTest, AllocationByMode) {
         {"level 0 60 0", 1500, "Time allocated: 59.9"},    // divisor 25
     };
     for (const Case& c : cases) {
-        parseLevel(clocks, c.control);
+        setClocks(clocks, parseLevel(c.control));
         EXPECT_EQ(allocate(c.remaining), std::vector<std::string>{c.printed}) << c.control;
     }
     clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 10, 10);  // "st 10"
@@ -138,7 +100,7 @@ TEST_F(ClockTest, AllocationByMode) {
 }
 
 TEST_F(ClockTest, ConventionalDivisorFollowsTheMovesOfTheControl) {
-    parseLevel(clocks, "level 40 5 0");
+    setClocks(clocks, parseLevel("level 40 5 0"));
     for (int i = 0; i < 10; ++i) clockMoveDone(*clocks.whiteClock);
     clocks.whiteClock->remaining = 320;
     EXPECT_EQ(allocate(320), std::vector<std::string>{"Time allocated: 10"});  // 320 / (42 - 10)
@@ -147,7 +109,7 @@ TEST_F(ClockTest, ConventionalDivisorFollowsTheMovesOfTheControl) {
 }
 
 TEST_F(ClockTest, BonusNearTheBook) {
-    parseLevel(clocks, "level 40 5 0");
+    setClocks(clocks, parseLevel("level 40 5 0"));
     const char* percents[] = {"100", "80", "60", "40", "20"};
     for (int n = 1; n <= 5; ++n) {
         const auto lines = allocate(300, n);
@@ -157,7 +119,7 @@ TEST_F(ClockTest, BonusNearTheBook) {
     }
     EXPECT_EQ(allocate(300, 6).size(), 1u);
     // more than the time left: the bonus is taken back
-    parseLevel(clocks, "level 0 1 5");
+    setClocks(clocks, parseLevel("level 0 1 5"));
     EXPECT_EQ(allocate(6, 1).back(), "Time allocated: 3");  // (6 / 60 + 5 - 0.1) x 2 > 6, 5 > 6 / 2
     EXPECT_EQ(allocate(30, 1).back(), "Time allocated: " + formatDouble((30.0 / 30 + 5 - 0.1) * 2));
     // a fixed time per move prints the line but takes no bonus
@@ -167,7 +129,7 @@ TEST_F(ClockTest, BonusNearTheBook) {
 }
 
 TEST_F(ClockTest, DeadlinesFromTheAllocation) {
-    parseLevel(clocks, "level 0 1 2");
+    setClocks(clocks, parseLevel("level 0 1 2"));
     const double before = nowSeconds();
     allocate(60);
     const double after = nowSeconds();
@@ -181,9 +143,9 @@ TEST_F(ClockTest, DeadlinesFromTheAllocation) {
 }
 
 TEST_F(ClockTest, UnreadableClockMovesAtOnce) {
-    parseLevel(clocks, "level 0 1 0");
+    setClocks(clocks, parseLevel("level 0 1 0"));
     EXPECT_EQ(allocate(std::nan("")), std::vector<std::string>{"Time allocated: 0"});
-    parseLevel(clocks, "level -2 5 0");  // no divisor of 0: sudden death
+    setClocks(clocks, parseLevel("level -2 5 0"));  // no divisor of 0: sudden death
     EXPECT_EQ(allocate(300), std::vector<std::string>{"Time allocated: 9.9"});
 }
 

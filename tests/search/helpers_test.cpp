@@ -21,8 +21,8 @@ protected:
     // A background deepening to that depth on `threads` threads, from empty tables.
     DeepeningResult searchOn(int threads, const std::string& fen, int depth) {
         setUpSearch(engine, fen);
-        engine.helpers.threads = threads;
-        return deepen(ctx, pos, Deepening{true, 1, depth}, 0.0);
+        engine.searcher.helpers.threads = threads;
+        return deepen(ctx, pos, Deepening{true, depth}, 0.0);
     }
     bool isLegalHere(Move m) { return findLegalMove(pos, m) != NO_MOVE; }
 };
@@ -53,8 +53,8 @@ TEST_F(Helpers, FourThreadsFindALegalMoveAndTheMatesOneThreadFinds) {
         EXPECT_EQ(mateInMoves(four.lastScore), c.mateIn) << c.fen;
         readPrincipalVariation(ctx, pos, 20);
         EXPECT_GT(ctx.principalVariationLength, 0) << c.fen;
-        EXPECT_EQ(engine.helpers.helpers.size(), 3u);
-        for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->searching);
+        EXPECT_EQ(engine.searcher.helpers.helpers.size(), 3u);
+        for (const auto& helper : engine.searcher.helpers.helpers) EXPECT_FALSE(helper->searching);
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(Helpers, BackOnOneThreadTheSearchIsExactlyTheSingleOne) {
     allocatePawnHash(alone.pawns, ctx.pawns.count);
     Position alonePos;
     ASSERT_TRUE(setBoardFromFEN(alonePos, fen));
-    const DeepeningResult single = deepen(alone, alonePos, Deepening{true, 1, 6}, 0.0);
+    const DeepeningResult single = deepen(alone, alonePos, Deepening{true, 6}, 0.0);
     EXPECT_EQ(alone.nodeCount, nodes);
     EXPECT_EQ(single.bestMove, again.bestMove);
     EXPECT_EQ(single.lastScore, again.lastScore);
@@ -109,7 +109,7 @@ TEST_F(Helpers, ChildrenOtherThreadsWorkOnAreSearchedLastNotLeftOut) {
             busy->keys[key & (BusyNodes::SIZE - 1)] = key;
         }
         alone.busyNodes = busy.get();
-        const DeepeningResult result = deepen(alone, alonePos, Deepening{true, 1, 2 * c.mateIn + 3}, 0.0);
+        const DeepeningResult result = deepen(alone, alonePos, Deepening{true, 2 * c.mateIn + 3}, 0.0);
         EXPECT_EQ(mateInMoves(result.lastScore), c.mateIn) << c.fen;
         ASSERT_NE(findLegalMove(alonePos, result.bestMove), NO_MOVE) << c.fen;
         if (c.move != nullptr) {
@@ -132,7 +132,7 @@ TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
     };
     for (const auto& c : leaps) {
         SCOPED_TRACE(c.fen);
-        Deepening plan{true, 1, c.depth};
+        Deepening plan{true, c.depth};
         setUpSearch(engine, c.fen);
         const DeepeningResult lone = deepen(ctx, pos, plan, 0.0);
 
@@ -153,23 +153,23 @@ TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
 // An analysis on eight threads stops as soon as it is asked to, every helper joined.
 TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
     setUpSearch(engine, cases[3].fen);
-    engine.helpers.threads = 8;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{true, false});
+    engine.searcher.helpers.threads = 8;
+    searchStart(engine.searcher, pos, untilStopped(), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(backgroundSearchRunning(ctx));
-    stopBackgroundSearch(ctx);
-    EXPECT_FALSE(backgroundSearchRunning(ctx));
-    ASSERT_EQ(engine.helpers.helpers.size(), 7u);
-    for (const auto& helper : engine.helpers.helpers) EXPECT_FALSE(helper->searching);
-    EXPECT_GT(helperNodes(engine.helpers), 0u);
+    EXPECT_TRUE(searchRunning(engine.searcher));
+    searchStop(engine.searcher);
+    EXPECT_FALSE(searchRunning(engine.searcher));
+    ASSERT_EQ(engine.searcher.helpers.helpers.size(), 7u);
+    for (const auto& helper : engine.searcher.helpers.helpers) EXPECT_FALSE(helper->searching);
+    EXPECT_GT(helperNodes(engine.searcher.helpers), 0u);
 }
 
 // The benchmark searches on one thread whatever the setting: its node count is the fingerprint.
 TEST_F(Helpers, BenchSearchesOnOneThread) {
     setUpSearch(engine, cases[3].fen);
-    engine.helpers.threads = 4;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{false, true});
-    waitBackgroundSearch(ctx);
+    engine.searcher.helpers.threads = 4;
+    searchStart(engine.searcher, pos, benchmarkSearch(), nullptr);
+    searchWait(engine.searcher);
     EXPECT_EQ(searchedNodes(ctx), ctx.nodeCount);
-    EXPECT_TRUE(engine.helpers.helpers.empty());
+    EXPECT_TRUE(engine.searcher.helpers.helpers.empty());
 }

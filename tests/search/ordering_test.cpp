@@ -13,14 +13,14 @@ constexpr int PLY = 4;
 // Every move of the position with its ordering key, by its coordinate text.
 std::map<std::string, int> keysOf(Engine& engine, const std::string& fen, bool quiescence, const std::string& hashMoveText = "") {
     setUpSearch(engine, fen);
-    Position& pos = engine.pos;
+    Position& pos = engine.game.pos;
     const Move hashMove = hashMoveText.empty() ? NO_MOVE : moveBits(parseMove(pos, hashMoveText));
     MoveList list;
     if (quiescence)
         generateCaptures(pos, list);
     else
         generateMoves(pos, list);
-    orderMoves(pos, engine.search.killerMoves, list, quiescence, PLY, hashMove);
+    orderMoves(pos, engine.searcher.main.killerMoves, list, quiescence, PLY, hashMove);
     std::map<std::string, int> keys;
     for (std::uint32_t i = 0; i < list.count; ++i) {
         keys[moveToString(list.moves[i])] = moveOrderKey(list.moves[i]);

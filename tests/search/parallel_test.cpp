@@ -8,7 +8,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "frontend/protocol.h"
+#include "frontend/xboard/protocol.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -38,7 +38,7 @@ constexpr int ITERATIONS = 6;
 // A background-style deepening: no clock, so the node count depends on the records alone.
 Outcome search(const std::string& fen) {
     Searcher s(fen);
-    const DeepeningResult result = deepen(s.ctx, s.pos, Deepening{true, 1, ITERATIONS}, 0.0);
+    const DeepeningResult result = deepen(s.ctx, s.pos, Deepening{true, ITERATIONS}, 0.0);
     return {s.ctx.nodeCount, result, s.pos.hash};
 }
 
@@ -48,7 +48,7 @@ const std::string TACTICS = "r1b2rk1/1p3pp1/p5Pp/2bpPp1Q/3N4/1Pq1B1R1/2P4P/3R2K1
 }  // namespace
 
 TEST(TwoSearches, OnTwoThreadsEachVisitsExactlyTheNodesItVisitsAlone) {
-    initProcessTables();
+    buildProcessTables();
     const Outcome aloneFirst = search(MIDDLEGAME);
     const Outcome aloneSecond = search(TACTICS);
     ASSERT_NE(aloneFirst.nodes, aloneSecond.nodes);  // different searches, or the test shows nothing

@@ -9,7 +9,7 @@
 #include "board/position.h"
 #include "eval/eval.h"
 #include "eval/pawns.h"
-#include "frontend/state.h"
+#include "frontend/engine.h"
 #include "support/engine_records.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
@@ -21,11 +21,11 @@
 
 // A fresh search state on the given position: empty tables and history, no killers, no stop.
 inline void setUpSearch(Engine& engine, const std::string& fen) {
-    Position& pos = engine.pos;
-    SearchContext& ctx = engine.search;
+    Position& pos = engine.game.pos;
+    SearchContext& ctx = engine.searcher.main;
     ASSERT_TRUE(setBoardFromFEN(pos, fen)) << fen;
     clearHistory(pos);
-    ttClear(engine.tt);
+    ttClear(engine.searcher.tt);
     clearKillers(ctx.killerMoves);
     clearPawnHashKeys(ctx.pawns);
     ctx.stopSearch = false;

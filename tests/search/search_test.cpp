@@ -4,6 +4,7 @@
 
 #include "search/clock.h"
 #include "search/search_setup.h"
+#include "search/ttable_slots.h"
 #include "support/engine_records.h"
 
 namespace {
@@ -113,17 +114,17 @@ TEST_F(Search, FiftyMoveRule) {
 
 TEST_F(Search, HugeNullMoveReductionTriesNoNullMove) {
     // a reduction beyond every depth is no null move at all, however large the configured value
-    const int savedR = ctx.R_null_move;
+    const int savedR = ctx.params.R_null_move;
     std::uint64_t nodes[2];
     int scores[2];
     const int reductions[2] = {1000, std::numeric_limits<int>::max()};
     for (int k = 0; k < 2; ++k) {
-        ctx.R_null_move = reductions[k];
+        ctx.params.R_null_move = reductions[k];
         setUpSearch(engine, MIDDLEGAME);
         scores[k] = searchRoot(ctx, pos, 5);
         nodes[k] = ctx.nodeCount;
     }
-    ctx.R_null_move = savedR;
+    ctx.params.R_null_move = savedR;
     EXPECT_EQ(scores[1], scores[0]);
     EXPECT_EQ(nodes[1], nodes[0]);
 }

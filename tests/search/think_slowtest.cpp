@@ -6,7 +6,7 @@
 #include "search/clock.h"
 #include "search/search_setup.h"
 #include "search/think.h"
-#include "frontend/engineturn.h"
+#include "frontend/xboard/engineturn.h"
 #include "support/engine_records.h"
 
 // One move wins the queen, every other loses the pawn: the shallow test of all root moves
@@ -17,12 +17,12 @@ TEST_F(ThinkSlow, EasyMoveUsesLessTime) {
     setUpSearch(engine, "6k1/8/8/4q3/3P4/8/8/6K1 w - - 0 1");
     clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 3, 3);
     clocks.blackClock = newClock(FIXED_PER_MOVE, 0, 3, 3);
-    engine.engineColor = WHITE;
-    engine.movesOutOfBook = 50;
-    ctx.postThinking = false;
+    xboard.engineColor = WHITE;
+    engine.game.movesOutOfBook = 50;
+    xboard.postThinking = false;
     testing::internal::CaptureStdout();
     const double start = nowSeconds();
-    const Move chosen = chooseMove(engine);
+    const Move chosen = chooseMove(xboard);
     const double took = nowSeconds() - start;
     std::istringstream out(testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;

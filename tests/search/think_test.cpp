@@ -7,7 +7,8 @@
 #include "support/engine_process.h"
 #include "search/search_setup.h"
 #include "search/think.h"
-#include "frontend/engineturn.h"
+#include "frontend/xboard/engineturn.h"
+#include "frontend/xboard/thinking.h"
 #include "support/engine_records.h"
 
 namespace {
@@ -19,24 +20,24 @@ protected:
     void SetUp() override {
         clocks.whiteClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
         clocks.blackClock = newClock(FIXED_PER_MOVE, 0, 0, 0);
-        engine.engineColor = WHITE;
-        engine.movesOutOfBook = 50;
-        engine.lowScoreCount = 0;
-        engine.resigned = false;
-        ctx.postThinking = false;
-        ctx.icsMode = false;
+        xboard.engineColor = WHITE;
+        engine.game.movesOutOfBook = 50;
+        xboard.lowScoreCount = 0;
+        xboard.resigned = false;
+        xboard.postThinking = false;
+        xboard.icsMode = false;
         engine.settings.values[RESIGN] = -950;
         engine.settings.values[RESIGN_COUNT] = 3;
     }
     void TearDown() override {
-        engine.resigned = false;
-        ctx.postThinking = false;
-        engine.lowScoreCount = 0;
+        xboard.resigned = false;
+        xboard.postThinking = false;
+        xboard.lowScoreCount = 0;
         engine.settings.values[RESIGN] = -950;
     }
     std::vector<std::string> thinkLines(Move* chosen = nullptr) {
         testing::internal::CaptureStdout();
-        const Move m = chooseMove(engine);
+        const Move m = chooseMove(xboard);
         if (chosen) *chosen = m;
         return splitLines(testing::internal::GetCapturedStdout());
     }
@@ -62,11 +63,11 @@ void storeKnightCycle(TranspositionTable& tt, Position& pos) {
 
 TEST_F(ThinkTest, ForcedMoveComesAtOnceAndSilently) {
     setUpSearch(engine, "k7/2K5/8/8/8/8/8/1R6 b - - 0 1");
-    engine.engineColor = BLACK;
+    xboard.engineColor = BLACK;
     Move chosen = NO_MOVE;
     EXPECT_TRUE(thinkLines(&chosen).empty());
     EXPECT_EQ(moveToString(chosen), "a8a7");
-    EXPECT_EQ(engine.movesOutOfBook, 51);
+    EXPECT_EQ(engine.game.movesOutOfBook, 51);
 }
 
 TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
@@ -82,7 +83,7 @@ TEST_F(ThinkTest, ExpiredClockStillGivesALegalMove) {
 
 TEST_F(ThinkTest, StopRaisedBeforeTheDeepeningIsCleared) {
     setUpSearch(engine, MIDDLEGAME);
-    ctx.postThinking = true;
+    xboard.postThinking = true;
     ctx.stopSearch = true;
     Move chosen = NO_MOVE;
     const auto lines = thinkLines(&chosen);
@@ -107,12 +108,12 @@ TEST_F(ThinkTest, ResignsAfterEnoughLowScores) {
     EXPECT_LT(std::stoi(lines[1]), -950);
     EXPECT_EQ(lines[2], "1 3");
     EXPECT_EQ(thinkLines().back(), "2 3");
-    EXPECT_FALSE(engine.resigned);
+    EXPECT_FALSE(xboard.resigned);
     lines = thinkLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "resign");
     EXPECT_EQ(lines[3], "3 3");
-    EXPECT_TRUE(engine.resigned);
+    EXPECT_TRUE(xboard.resigned);
     EXPECT_EQ(PositionSnapshot::take(pos), before);
 }
 
@@ -120,16 +121,16 @@ TEST_F(ThinkTest, ScoreAboveTheThresholdResetsTheCount) {
     setUpSearch(engine, LOST);
     thinkLines();
     thinkLines();
-    EXPECT_EQ(engine.lowScoreCount, 2);
+    EXPECT_EQ(xboard.lowScoreCount, 2);
     engine.settings.values[RESIGN] = -2000000;
     const auto lines = thinkLines();
     EXPECT_EQ(lines.size(), 2u);  // no count line
-    EXPECT_EQ(engine.lowScoreCount, 0);
+    EXPECT_EQ(xboard.lowScoreCount, 0);
 }
 
 TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
     setUpSearch(engine, MIDDLEGAME);
-    ctx.postThinking = true;
+    xboard.postThinking = true;
     const auto lines = thinkLines();
     ASSERT_GE(lines.size(), 3u);
     std::istringstream first(lines[1]);
@@ -151,37 +152,36 @@ TEST_F(ThinkTest, ThinkingLinesOfRisingDepth) {
     EXPECT_LE(pvLength, 6);
 }
 
-class PrintPV : public EngineRecords {};
+class PrintPV : public EngineRecords {
+protected:
+    // The variation readPrincipalVariation reads up to n moves deep, as a thinking line shows it.
+    std::string variation(int n) {
+        readPrincipalVariation(ctx, pos, n);
+        std::string line;
+        appendVariation(line, ctx.principalVariation.data(), ctx.principalVariationLength);
+        return line;
+    }
+};
 
 TEST_F(PrintPV, FollowsTheTableUpToItsLimit) {
     setUpSearch(engine, KNIGHTS);
     storeKnightCycle(tt, pos);
     const PositionSnapshot before = PositionSnapshot::take(pos);
-    std::string line = "x ";
-    printPV(ctx, pos, line, 6);
-    EXPECT_EQ(line, "x g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 ");
-    line.clear();
-    printPV(ctx, pos, line, 35);
-    EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 20);
+    EXPECT_EQ(variation(6), "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 ");
+    const std::string longest = variation(35);
+    EXPECT_EQ(std::count(longest.begin(), longest.end(), ' '), 20);
     EXPECT_EQ(PositionSnapshot::take(pos), before);
-    line.clear();
-    printPV(ctx, pos, line, 0);
-    EXPECT_EQ(line, "");
+    EXPECT_EQ(variation(0), "");
 }
 
 TEST_F(PrintPV, ThinkingAndTellothersLines) {
     setUpSearch(engine, KNIGHTS);
     storeKnightCycle(tt, pos);
     const std::string pv = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 ";
-    testing::internal::CaptureStdout();
-    printThinkingLine(ctx, pos, 7, 35, 123, 456789);
-    ctx.use_tabs_in_post = true;
-    printThinkingLine(ctx, pos, 7, -35, 123, 456789);
-    ctx.use_tabs_in_post = false;
-    printTellothersLine(ctx, pos, 7, 35, 1.5);
-    const auto lines = splitLines(testing::internal::GetCapturedStdout());
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "7 35 123 456789 " + pv);
-    EXPECT_EQ(lines[1], "7\t-35\t123\t456789\t" + pv);
-    EXPECT_EQ(lines[2], "tellothers Depth: 7  Score: 35  Time taken: 1.5  PV: " + pv);
+    readPrincipalVariation(ctx, pos, 12);
+    IterationReport report{7, 35, 456789, 1.235, ctx.principalVariation.data(), ctx.principalVariationLength};
+    EXPECT_EQ(thinkingLine(report, 35, false), "7 35 123 456789 " + pv);
+    EXPECT_EQ(thinkingLine(report, -35, true), "7\t-35\t123\t456789\t" + pv);
+    report.seconds = 1.5;
+    EXPECT_EQ(tellothersLine(report, 35), "tellothers Depth: 7  Score: 35  Time taken: 1.5  PV: " + pv);
 }

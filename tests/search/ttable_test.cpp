@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/search_setup.h"
+#include "search/ttable_slots.h"
 #include "support/engine_records.h"
 
 namespace {

@@ -4,23 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/protocol.h"
-#include "frontend/state.h"
-#include "search/background.h"
+#include "frontend/xboard/protocol.h"
+#include "frontend/engine.h"
+#include "frontend/xboard/session.h"
+#include "search/searcher.h"
 
 class EngineRecords : public ::testing::Test {
 protected:
     EngineRecords() {
-        initProcessTables();
+        buildProcessTables();
         ttAllocate(tt, 1);
         allocatePawnHash(ctx.pawns, static_cast<std::uint32_t>(Settings{}[PAWN_HASH_SIZE]) * PAWN_ENTRIES_PER_MEGABYTE);
     }
-    ~EngineRecords() override { stopBackgroundSearch(ctx); }
+    ~EngineRecords() override { searchStop(engine.searcher); }
 
     Engine engine{Settings{}};
-    Position& pos = engine.pos;
-    TranspositionTable& tt = engine.tt;
-    SearchContext& ctx = engine.search;
-    Clocks& clocks = engine.clocks;
+    Xboard xboard{engine};  // the xboard session on it, for tests of the engine's own move
+    Position& pos = engine.game.pos;
+    TranspositionTable& tt = engine.searcher.tt;
+    SearchContext& ctx = engine.searcher.main;
+    Clocks& clocks = engine.game.clocks;
     Book& book = engine.book;
 };

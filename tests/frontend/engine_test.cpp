@@ -1,4 +1,4 @@
-#include "frontend/state.h"
+#include "frontend/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +29,21 @@ TEST(TableSizes, WithinTheWholeThePawnTableKeepsItsSizeUpToAnEighth) {
 
 TEST(TableSizes, ResizingGivesBothTablesTheirSizesAndKeepsATableWhoseSizeStays) {
     Engine engine{Settings{}};
-    ttAllocate(engine.tt, 16);
-    allocatePawnHash(engine.search.pawns, pawnEntriesFor(8));
-    ttStore(engine.tt, 12345, 3, EXACT, 10, 0x1234);
-    ASSERT_NE(ttBestMove(engine.tt, 12345), 0u);
+    ttAllocate(engine.searcher.tt, 16);
+    allocatePawnHash(engine.searcher.main.pawns, pawnEntriesFor(8));
+    ttStore(engine.searcher.tt, 12345, 3, EXACT, 10, 0x1234);
+    ASSERT_NE(ttBestMove(engine.searcher.tt, 12345), 0u);
 
     ASSERT_TRUE(resizeTables(engine, {16, 2}));
-    EXPECT_EQ(engine.tt.count, ttEntriesFor(16));
-    EXPECT_NE(ttBestMove(engine.tt, 12345), 0u);  // the same size: the same table
-    EXPECT_EQ(engine.search.pawns.count, pawnEntriesFor(2));
+    EXPECT_EQ(engine.searcher.tt.count, ttEntriesFor(16));
+    EXPECT_NE(ttBestMove(engine.searcher.tt, 12345), 0u);  // the same size: the same table
+    EXPECT_EQ(engine.searcher.main.pawns.count, pawnEntriesFor(2));
 
     ASSERT_TRUE(resizeTables(engine, {56, 8}));
-    EXPECT_EQ(engine.tt.count, ttEntriesFor(56));
-    EXPECT_EQ(ttBestMove(engine.tt, 12345), 0u);  // a new table, empty
-    EXPECT_EQ(engine.search.pawns.count, pawnEntriesFor(8));
-    EXPECT_EQ(&engine.search.tt, &engine.tt);
+    EXPECT_EQ(engine.searcher.tt.count, ttEntriesFor(56));
+    EXPECT_EQ(ttBestMove(engine.searcher.tt, 12345), 0u);  // a new table, empty
+    EXPECT_EQ(engine.searcher.main.pawns.count, pawnEntriesFor(8));
+    EXPECT_EQ(&engine.searcher.main.tt, &engine.searcher.tt);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "frontend/commands.h"
+#include "frontend/xboard/commands.h"
 
 #include <array>
 
 #include "board/fen.h"
 #include "board/output.h"
-#include "frontend/diagnostics.h"
-#include "frontend/protocol.h"
-#include "search/background.h"
+#include "frontend/xboard/diagnostics.h"
+#include "frontend/xboard/protocol.h"
+#include "frontend/xboard/thinking.h"
 
 namespace {
 
@@ -75,32 +75,41 @@ constexpr std::array<Command, 39> commandTable{{
     {"cores ", P, false, false, handleCores},
 }};
 
+// Searches the position, the opponent to move, on the opponent's time until the next line
+// arrives, and returns that line.
+std::string ponderUntilNextLine(Xboard& xb) {
+    startXboardBackgroundSearch(xb, xb.analyzeMode);
+    std::string line = readCommandLine();
+    searchStop(xb.engine.searcher);
+    return line;
+}
+
 bool matches(const Command& command, std::string_view line) {
     return command.match == Match::EXACT ? line == command.literal : startsWith(command.literal, line);
 }
 
 // Runs one handler; a running analysis is stopped around it and resumed on the new position.
-void run(Engine& engine, const Command& command, std::string_view line) {
-    if (command.needsEngine && engine.initPending) initialiseEngine(engine);
+void run(Xboard& xb, const Command& command, std::string_view line) {
+    if (command.needsEngine && xb.engine.initPending) setUpEngine(xb.engine);
     const CommandLine argument{line, line.substr(command.literal.size())};
-    if (!(command.pausesAnalysis && engine.analyzeMode)) {
-        command.handler(engine, argument);
+    if (!(command.pausesAnalysis && xb.analyzeMode)) {
+        command.handler(xb, argument);
         return;
     }
-    stopBackgroundSearch(engine.search);
-    command.handler(engine, argument);
-    if (engine.analyzeMode) startAnalysis(engine);
+    searchStop(xb.engine.searcher);
+    command.handler(xb, argument);
+    if (xb.analyzeMode) startAnalysis(xb);
 }
 
 // Runs the handler of every entry the line matches that is carried out on arrival; true if
 // there was one. Entries that end the search report it through stops.
-bool actOnArrival(Engine& engine, const std::string& line, bool& stops) {
+bool actOnArrival(Xboard& xb, const std::string& line, bool& stops) {
     bool acted = false;
     for (const Command& command : commandTable) {
         if (!matches(command, line)) continue;
         if (command.whileBusy == WhileBusy::STOPS) stops = true;
         if (command.whileBusy != WhileBusy::AT_ONCE) continue;
-        command.handler(engine, CommandLine{line, std::string_view(line).substr(command.literal.size())});
+        command.handler(xb, CommandLine{line, std::string_view(line).substr(command.literal.size())});
         acted = true;
     }
     return acted;
@@ -108,41 +117,44 @@ bool actOnArrival(Engine& engine, const std::string& line, bool& stops) {
 
 }  // namespace
 
-bool lineWhileThinking(Engine& engine, const std::string& line) {
+bool lineWhileThinking(Xboard& xb, const std::string& line) {
     bool stops = false;
-    if (actOnArrival(engine, line, stops)) return false;
-    if (line == "?") engine.search.moveNow = true;
+    if (actOnArrival(xb, line, stops)) return false;
+    if (line == "?") xb.engine.searcher.main.moveNow = true;
     if (stops) {
-        engine.moveAbandoned = true;
-        engine.search.moveNow = true;
+        xb.moveAbandoned = true;
+        xb.engine.searcher.main.moveNow = true;
     }
     return true;
 }
 
-bool lineWhileCounting(Engine& engine, const std::string& line) {
+bool lineWhileCounting(Xboard& xb, const std::string& line) {
     bool stops = false;
-    return !actOnArrival(engine, line, stops);
+    return !actOnArrival(xb, line, stops);
 }
 
-void dispatch(Engine& engine, std::string line) {
+void dispatch(Xboard& xb, std::string line) {
     std::size_t entry = 0;
     while (entry < commandTable.size()) {
         if (matches(commandTable[entry], line)) {
-            run(engine, commandTable[entry], line);
-            if (engine.restartLine) {
-                line = std::move(*engine.restartLine);
-                engine.restartLine.reset();
+            run(xb, commandTable[entry], line);
+            if (xb.ponderDue) {
+                // the line that ends pondering is dispatched in place of the rest of this one
+                xb.ponderDue = false;
+                line = ponderUntilNextLine(xb);
                 entry = 0;
                 continue;
             }
         }
         ++entry;
     }
-    if (!engine.xboardMode)
+    if (!xb.xboardMode)
         printLine("This program is not meant to be run directly. It is a \"chess engine\" without a user "
                   "interface. Please run it with an xboard compatible interface (eg. WinBoard or XBoard).");
 }
 
-void commandLoop(Engine& engine) {
-    while (true) dispatch(engine, readCommandLine());
+void commandLoop(Xboard& xb) {
+    xb.whileThinking = [&xb](const std::string& line) { return lineWhileThinking(xb, line); };
+    xb.whileCounting = [&xb](const std::string& line) { return lineWhileCounting(xb, line); };
+    while (true) dispatch(xb, readCommandLine());
 }

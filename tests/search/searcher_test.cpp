@@ -4,7 +4,8 @@
 #include <sstream>
 #include <thread>
 
-#include "search/background.h"
+#include "frontend/xboard/thinking.h"
+#include "search/searcher.h"
 #include "search/search_setup.h"
 #include "support/engine_records.h"
 
@@ -47,28 +48,36 @@ void expectLegalVariations(Position& pos, const std::vector<ThinkingLine>& lines
 class BackgroundTest : public EngineRecords {
 protected:
     void SetUp() override {
-        ctx.postThinking = true;
-        engine.analyzeMode = false;
+        xboard.postThinking = true;
+        xboard.analyzeMode = false;
         benchMode = false;
-        ctx.icsMode = false;
+        xboard.icsMode = false;
     }
     void TearDown() override {
-        stopBackgroundSearch(ctx);
-        ctx.postThinking = false;
-        engine.analyzeMode = false;
+        searchStop(engine.searcher);
+        xboard.postThinking = false;
+        xboard.analyzeMode = false;
         benchMode = false;
         ctx.stopSearch = false;
     }
     bool benchMode = false;  // the plan's 7-iteration stop
+    SearchReporter lines;
+    // A search as the xboard front end starts it in the background: analysis shows the score of
+    // the side to move, pondering the engine's.
+    void start() {
+        searchStop(engine.searcher);  // before its reporter is replaced
+        lines = thinkingReporter(xboard, xboard.analyzeMode ? 1 : -1);
+        searchStart(engine.searcher, pos, benchMode ? benchmarkSearch() : untilStopped(), &lines);
+    }
     // A whole benchmark-style run of seven iterations on a fresh table.
     std::vector<ThinkingLine> benchRun(const std::string& fen, bool analysis) {
         setUpSearch(engine, fen);
-        engine.analyzeMode = analysis;
+        xboard.analyzeMode = analysis;
         benchMode = true;
         testing::internal::CaptureStdout();
-        startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
-        waitBackgroundSearch(ctx);
-        EXPECT_FALSE(backgroundSearchRunning(ctx));
+        start();
+        searchWait(engine.searcher);
+        EXPECT_FALSE(searchRunning(engine.searcher));
         return parseLines(testing::internal::GetCapturedStdout());
     }
 };
@@ -80,15 +89,15 @@ const std::string ENDGAME_BLACK = "8/2k3p1/2p4p/5P2/2K3PP/8/8/8 b - - 0 1";
 
 TEST_F(BackgroundTest, AnalysisRunsUntilStopped) {
     setUpSearch(engine, MIDDLEGAME);
-    engine.analyzeMode = true;
+    xboard.analyzeMode = true;
     const PositionSnapshot before = PositionSnapshot::take(pos);
     testing::internal::CaptureStdout();
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
-    EXPECT_TRUE(backgroundSearchRunning(ctx));
+    start();
+    EXPECT_TRUE(searchRunning(engine.searcher));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    stopBackgroundSearch(ctx);
+    searchStop(engine.searcher);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());
-    EXPECT_FALSE(backgroundSearchRunning(ctx));
+    EXPECT_FALSE(searchRunning(engine.searcher));
     EXPECT_FALSE(ctx.searchInBackground);
     EXPECT_EQ(PositionSnapshot::take(pos), before);
     ASSERT_GE(lines.size(), 2u);
@@ -125,7 +134,7 @@ TEST_F(BackgroundTest, PonderingShowsTheScoreFromTheEnginesSide) {
 }
 
 TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
-    ctx.postThinking = false;
+    xboard.postThinking = false;
     const auto lines = benchRun(MIDDLEGAME, true);
     EXPECT_TRUE(lines.empty());
     EXPECT_NE(ttBestMove(tt, pos.hash), NO_MOVE);
@@ -133,29 +142,94 @@ TEST_F(BackgroundTest, WithoutPostingNothingIsPrintedButTheTableFills) {
 
 TEST_F(BackgroundTest, StartingAgainReplacesTheRunningSearch) {
     setUpSearch(engine, MIDDLEGAME);
-    ctx.postThinking = false;
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
-    EXPECT_TRUE(backgroundSearchRunning(ctx));
-    stopBackgroundSearch(ctx);
-    EXPECT_FALSE(backgroundSearchRunning(ctx));
-    stopBackgroundSearch(ctx);  // nothing left to stop
+    xboard.postThinking = false;
+    start();
+    start();
+    EXPECT_TRUE(searchRunning(engine.searcher));
+    searchStop(engine.searcher);
+    EXPECT_FALSE(searchRunning(engine.searcher));
+    searchStop(engine.searcher);  // nothing left to stop
     EXPECT_FALSE(ctx.searchInBackground);
 }
 
 TEST_F(BackgroundTest, PostingDuringAnalysisTakesEffectAtTheNextIteration) {
     // a pawn ending deepens quickly for many iterations, so lines follow soon after "post"
     setUpSearch(engine, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-    engine.analyzeMode = true;
-    ctx.postThinking = false;
+    xboard.analyzeMode = true;
+    xboard.postThinking = false;
     testing::internal::CaptureStdout();
-    startBackgroundSearch(ctx, pos, BackgroundPlan{engine.analyzeMode, benchMode});
+    start();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ctx.postThinking = true;
+    xboard.postThinking = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    stopBackgroundSearch(ctx);
+    searchStop(engine.searcher);
     const auto lines = parseLines(testing::internal::GetCapturedStdout());
     ASSERT_FALSE(lines.empty());
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].depth, lines[i - 1].depth + 1);
     expectLegalVariations(pos, lines);
+}
+
+namespace {
+
+// The reports of a search, kept as they arrive.
+struct ReportLog {
+    struct Line {
+        int depth, line, score;
+        Move first;
+    };
+    std::vector<Line> lines;
+    SearchReporter reporter() {
+        SearchReporter r;
+        r.iteration = [this](const IterationReport& report) {
+            lines.push_back({report.depth, report.line, report.score, report.pvLength > 0 ? report.pv[0] : NO_MOVE});
+        };
+        return r;
+    }
+};
+
+class SearcherTest : public EngineRecords {};
+
+}  // namespace
+
+// Each iteration's lines come best first with different first moves, and the move played is the
+// last iteration's first line.
+TEST_F(SearcherTest, SeveralLinesAreReportedBestFirstAndTheFirstIsPlayed) {
+    setUpSearch(engine, MIDDLEGAME);
+    ReportLog log;
+    const SearchReporter reporter = log.reporter();
+    SearchLimits limits;
+    limits.depth = 5;
+    limits.lines = 4;
+    const SearchOutcome outcome = searchRun(engine.searcher, pos, limits, &reporter);
+    ASSERT_EQ(log.lines.size(), 20u);
+    for (std::size_t i = 0; i < log.lines.size(); ++i) {
+        const ReportLog::Line& l = log.lines[i];
+        EXPECT_EQ(l.depth, static_cast<int>(i / 4) + 1);
+        EXPECT_EQ(l.line, static_cast<int>(i % 4) + 1);
+        if (l.line == 1) continue;
+        EXPECT_LE(l.score, log.lines[i - 1].score) << "depth " << l.depth;
+        for (std::size_t j = i - (l.line - 1); j < i; ++j) EXPECT_NE(moveBits(log.lines[j].first), moveBits(l.first));
+    }
+    EXPECT_EQ(moveBits(outcome.move), moveBits(log.lines[16].first));
+    EXPECT_EQ(outcome.score, log.lines[16].score);
+    EXPECT_EQ(moveBits(ttBestMove(tt, pos.hash)), moveBits(outcome.move));
+}
+
+// A search kept to some root moves plays one of them and leaves the root's table entry as it
+// found it.
+TEST_F(SearcherTest, RootMovesAreKeptToAndTheRootEntryIsGivenBack) {
+    setUpSearch(engine, MIDDLEGAME);
+    const Move stored = parseMove(pos, "a2a3");
+    ttStore(tt, pos.hash, 3, EXACT, 17, stored);
+    SearchLimits limits;
+    limits.depth = 4;
+    limits.rootMoves.add(parseMove(pos, "h2h3"));
+    limits.rootMoves.add(parseMove(pos, "g2g3"));
+    ReportLog log;
+    const SearchReporter reporter = log.reporter();
+    const SearchOutcome outcome = searchRun(engine.searcher, pos, limits, &reporter);
+    EXPECT_TRUE(listHolds(limits.rootMoves, outcome.move));
+    for (const ReportLog::Line& l : log.lines) EXPECT_TRUE(listHolds(limits.rootMoves, l.first)) << l.depth;
+    EXPECT_EQ(moveBits(ttBestMove(tt, pos.hash)), moveBits(stored));
+    EXPECT_EQ(ctx.rootMoves, nullptr);
 }

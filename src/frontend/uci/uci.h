@@ -2,7 +2,7 @@
 // same position, search, evaluation, book and settings as the xboard commands.
 #pragma once
 
-#include "frontend/state.h"
+#include "frontend/engine.h"
 
 // Answers the "uci" line that chose the protocol, then reads and answers UCI commands until
 // "quit" or the end of input. Every search runs on the background thread, so that "stop",

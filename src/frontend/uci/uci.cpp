@@ -1,4 +1,4 @@
-#include "frontend/uci.h"
+#include "frontend/uci/uci.h"
 
 #include <algorithm>
 #include <array>
@@ -18,14 +18,12 @@
 #include "book/book.h"
 #include "eval/pawns.h"
 #include "frontend/input.h"
-#include "frontend/protocol.h"
+#include "frontend/xboard/protocol.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "notation/notation.h"
-#include "search/background.h"
 #include "search/clock.h"
-#include "search/think.h"
-#include "search/ttable.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -51,20 +49,28 @@ struct GoLimits {
 struct UciSession {
     explicit UciSession(Engine& owner) : engine(owner) {}
     Engine& engine;
-    // The running search.
-    bool searching = false;
-    bool pondering = false;       // "go ponder" until "ponderhit"
-    GoLimits limits;
-    int side = WHITE;             // the side to move when the search began: its clock counts
-    double deadline = HUGE_VAL;   // when the search is stopped, unless it waits for "stop"
-    double started = 0;           // when the search began
-    std::atomic<bool> finished{false};
-    DeepeningResult result{0, NO_MOVE};
-    // The root moves "searchmoves" keeps the search to (none: all of them), and the root's table
-    // entry, set aside while a search kept to them runs.
-    MoveList rootMoves;
-    TTRecord rootEntryAside{};
+    bool searching = false;       // a search runs: its "bestmove" is still to come
+    SearchReporter lines;         // prints each iteration's "info depth" lines
 };
+
+// UCI's iteration line: depth, the line's number where several are shown, score as "cp X" or
+// "mate N", nodes, nodes per second, milliseconds since the search began, the principal variation.
+std::string infoLine(const IterationReport& report) {
+    const long long ms = static_cast<long long>(report.seconds * 1000);
+    const int mate = mateInMoves(report.score);
+    const unsigned long long nodes = report.nodes;
+    std::string line = "info depth " + std::to_string(report.depth) +
+                       (report.line > 0 ? " multipv " + std::to_string(report.line) : "") + " score " +
+                       (mate != 0 ? "mate " + std::to_string(mate) : "cp " + std::to_string(report.score)) +
+                       " nodes " + std::to_string(nodes) + " nps " +
+                       std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) +
+                       " time " + std::to_string(ms) + " pv";
+    for (int i = 0; i < report.pvLength; ++i) {
+        line += ' ';
+        line += moveToString(report.pv[i]);
+    }
+    return line;
+}
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
@@ -74,172 +80,49 @@ std::string lowerCase(std::string_view text) {
 
 double heldTo(double value, double most) { return std::clamp(value, 0.0, most); }
 
-// Searches that wait for "stop" give no move before it, whatever ends them.
-bool waitsForStop(const UciSession& s) { return s.pondering || s.limits.infinite; }
-
 // ---- the search
 
-Move legalOrNone(Position& pos, Move m) { return m == NO_MOVE ? NO_MOVE : findLegalMove(pos, m); }
-
-// A move the root may play: any, or one "searchmoves" kept it to.
-bool mayPlay(const UciSession& s, Move m) { return s.rootMoves.count == 0 || listHolds(s.rootMoves, m); }
-
-// The move to play: the deepening's, the table's, or else the first the root may play.
-Move chosenMove(UciSession& s) {
-    Position& pos = s.engine.pos;
-    for (const Move candidate : {s.result.bestMove, ttBestMove(s.engine.tt, pos.hash)}) {
-        const Move move = legalOrNone(pos, candidate);
-        if (move != NO_MOVE && mayPlay(s, move)) return move;
-    }
-    MoveList legal;
-    legalMoves(pos, legal);
-    const MoveList& choices = s.rootMoves.count > 0 ? s.rootMoves : legal;
-    return choices.count > 0 ? choices.moves[0] : NO_MOVE;
-}
-
-std::uint32_t rootSlot(const Engine& engine) { return ttSlot(engine.tt, engine.pos.hash); }
-
-// A search kept to some root moves runs without the root's table entry (SearchContext::rootMoves),
-// which freeRoot puts back when it ends.
-void keepRootToItsMoves(UciSession& s) {
-    if (s.rootMoves.count == 0) return;
-    s.engine.search.rootMoves = &s.rootMoves;
-    s.rootEntryAside = ttRead(s.engine.tt, rootSlot(s.engine));
-    ttWrite(s.engine.tt, rootSlot(s.engine), TTRecord{});
-}
-
-void freeRoot(UciSession& s) {
-    if (s.engine.search.rootMoves == nullptr) return;
-    s.engine.search.rootMoves = nullptr;
-    ttWrite(s.engine.tt, rootSlot(s.engine), s.rootEntryAside);
-}
-
-// The list without the move.
-void removeMove(MoveList& list, Move m) {
-    for (std::uint32_t i = 0; i < list.count; ++i)
-        if (moveBits(list.moves[i]) == moveBits(m)) list.moves[i--] = list.moves[--list.count];
-}
-
-// An iteration's best lines, when more than one is asked for: the deepening's own first, then
-// each further one searched on the full window with the root kept from the moves of the lines
-// before it. The root's entry is the first line's again afterwards, so that the next iteration
-// and the move played follow that line.
-void showLines(UciSession& s, int lines, int depth, int score) {
-    Engine& engine = s.engine;
-    SearchContext& ctx = engine.search;
-    Position& pos = engine.pos;
-    printUciInfo(ctx, pos, depth, score, nowSeconds() - s.started, ctx.nodeCount, 1);
-    const MoveList* const allowed = ctx.rootMoves;
-    MoveList unshown;
-    if (allowed != nullptr)
-        unshown = *allowed;
-    else
-        legalMoves(pos, unshown);
-    const std::uint32_t root = rootSlot(engine);
-    const TTRecord first = ttRead(engine.tt, root);
-    Move shown = ttBestMove(engine.tt, pos.hash);
-    for (int line = 2; line <= lines && shown != NO_MOVE && !ctx.stopSearch; ++line) {
-        removeMove(unshown, shown);
-        if (unshown.count == 0) break;
-        ctx.rootMoves = &unshown;
-        ttWrite(engine.tt, root, TTRecord{});
-        const int lineScore = alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 1, true);
-        shown = ttBestMove(engine.tt, pos.hash);
-        if (!ctx.stopSearch && shown != NO_MOVE)
-            printUciInfo(ctx, pos, depth, lineScore, nowSeconds() - s.started, ctx.nodeCount, line);
-    }
-    ctx.rootMoves = allowed;
-    ttWrite(engine.tt, root, first);
-}
-
-void printBestMove(UciSession& s) {
-    Position& pos = s.engine.pos;
-    const Move best = chosenMove(s);
-    std::string line = "bestmove " + moveToString(best);
-    // The reply expected: the last printed variation's, or the table's.
-    const SearchContext& ctx = s.engine.search;
-    const bool fromVariation = ctx.principalVariationLength >= 2 && moveBits(ctx.principalVariation[0]) == moveBits(best);
-    makeMove(pos, best);
-    const Move reply = legalOrNone(pos, fromVariation ? ctx.principalVariation[1] : ttBestMove(s.engine.tt, pos.hash));
-    unmakeMove(pos);
-    if (reply != NO_MOVE) line += " ponder " + moveToString(reply);
-    printLine(line);
-}
-
 void finishSearch(UciSession& s) {
-    stopBackgroundSearch(s.engine.search);
+    Searcher& searcher = s.engine.searcher;
+    const SearchOutcome outcome = searchStop(searcher);
     s.searching = false;
-    s.pondering = false;
-    s.engine.search.nodeLimit = UINT64_MAX;
-    const unsigned long long nodes = searchedNodes(s.engine.search);
-    const long long ms = static_cast<long long>((nowSeconds() - s.started) * 1000);
+    const unsigned long long nodes = searchedNodes(searcher.main);
+    const long long ms = static_cast<long long>((nowSeconds() - searcher.started) * 1000);
     printLine("info nodes " + std::to_string(nodes) + " nps " +
               std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +
               std::to_string(ms));
-    printBestMove(s);
-    freeRoot(s);
-    clearKillers(s.engine.search.killerMoves);
+    std::string line = "bestmove " + moveToString(outcome.move);
+    if (outcome.reply != NO_MOVE) line += " ponder " + moveToString(outcome.reply);
+    printLine(line);
+    clearKillers(searcher.main.killerMoves);
 }
 
-// Time ends a search only once its first iteration is complete: a clock too short for even that
-// must still get a searched move, not the first legal one.
-bool searchIsOver(const UciSession& s) {
-    if (waitsForStop(s)) return false;
-    return s.finished || (nowSeconds() >= s.deadline && s.engine.search.completedIterations > 0);
+// The searcher's limits for what "go" asked, the mover's clock counting.
+SearchLimits searchLimits(const Engine& engine, const GoLimits& g) {
+    SearchLimits limits;
+    const int side = engine.game.pos.moving_side;
+    if (g.moveTime != NOT_GIVEN) limits.moveTime = g.moveTime / 1000;
+    if (g.time[side] != NOT_GIVEN) limits.timeLeft = (g.time[side] - engine.settings[MOVE_OVERHEAD]) / 1000;
+    limits.increment = g.increment[side] / 1000;
+    limits.movesToGo = g.movesToGo;
+    limits.bonusMoves = engine.settings[OUT_OF_BOOK_MOVES];
+    limits.movesSinceBook = engine.game.movesOutOfBook;
+    limits.depth = g.depth;
+    limits.nodes = g.nodes;
+    limits.mate = g.mate;
+    limits.infinite = g.infinite;
+    limits.ponder = g.ponder;
+    limits.lines = engine.settings[MULTI_PV];
+    return limits;
 }
 
-// How long the loop waits for a line while a search runs: until the search is due to end, or in
-// steps of a millisecond while a due search still works on its first iteration.
-double lineWaitDeadline(const UciSession& s) {
-    if (waitsForStop(s)) return HUGE_VAL;
-    return std::max(s.deadline, nowSeconds() + 0.001);
-}
-
-// Seconds for this move: movetime as given, or the clock's share with the overhead kept back.
-double plannedSeconds(UciSession& s) {
-    const GoLimits& g = s.limits;
-    if (g.moveTime != NOT_GIVEN) return g.moveTime / 1000;
-    const int side = s.side;  // the board belongs to the search while it runs
-    if (g.time[side] == NOT_GIVEN) return HUGE_VAL;
-    const double r = std::max(0.0, (g.time[side] - s.engine.settings[MOVE_OVERHEAD]) / 1000);
-    Clock c{};
-    c.mode = g.movesToGo > 0 ? CONVENTIONAL : INCREMENTAL;
-    c.movesPerControl = g.movesToGo;
-    c.addSeconds = g.increment[side] / 1000;
-    c.remaining = r;
-    double bonusPercent = -1;
-    const double t = plannedMoveTime(c, r, s.engine.settings[OUT_OF_BOOK_MOVES], s.engine.movesOutOfBook, bonusPercent);
-    return std::clamp(t, 0.0, r);
-}
-
-void setDeadline(UciSession& s) { s.deadline = nowSeconds() + plannedSeconds(s); }
-
-void startSearch(UciSession& s) {
+void startSearch(UciSession& s, SearchLimits limits) {
     Engine& engine = s.engine;
-    ++engine.movesOutOfBook;
-    s.side = engine.pos.moving_side;
-    setDeadline(s);
-    engine.search.nodeLimit = s.limits.nodes;
-    engine.search.completedIterations = 0;
-    s.finished = false;
-    s.result = {0, NO_MOVE};
     s.searching = true;
-    s.started = nowSeconds();
-    keepRootToItsMoves(s);
-    Deepening plan{true, 1, s.limits.depth, true, s.limits.mate};
-    plan.parallel = s.limits.nodes == UINT64_MAX;  // a node limit is kept exactly by one thread
-    if (const int lines = engine.settings[MULTI_PV]; lines > 1) {
-        // helpers would go on storing the first line's root while a further one is searched
-        plan.parallel = false;
-        plan.uciLines = false;
-        plan.afterIteration = [&s, lines](int depth, int score) { showLines(s, lines, depth, score); };
+    if (!searchStart(engine.searcher, engine.game.pos, limits, &s.lines)) {
+        printLine(noSearchThreadWarning);
+        finishSearch(s);
     }
-    runInBackground(engine.search, [&s, plan] {
-        s.result = deepen(s.engine.search, s.engine.pos, plan, nowSeconds());
-        s.finished = true;
-        wakeLineWait();
-    });
-    if (!backgroundSearchRunning(engine.search)) finishSearch(s);
 }
 
 // ---- "go"
@@ -279,43 +162,45 @@ GoLimits readGo(const std::vector<std::string_view>& args, std::vector<std::stri
 }
 
 // The legal moves the texts name, each once; the others are named in an info string.
-void readRootMoves(UciSession& s, const std::vector<std::string_view>& texts) {
-    s.rootMoves.count = 0;
+MoveList readRootMoves(Position& pos, const std::vector<std::string_view>& texts) {
+    MoveList rootMoves;
     for (const std::string_view text : texts) {
-        const Move move = parseMove(s.engine.pos, text);
+        const Move move = parseMove(pos, text);
         if (move == NO_MOVE) {
             printLine("info string searchmoves: " + std::string(text) + " is no legal move here, ignored");
             continue;
         }
-        if (!listHolds(s.rootMoves, move)) s.rootMoves.add(move);
+        if (!listHolds(rootMoves, move)) rootMoves.add(move);
     }
-    if (!texts.empty() && s.rootMoves.count == 0)
+    if (!texts.empty() && rootMoves.count == 0)
         printLine("info string searchmoves names no legal move: every move is searched");
+    return rootMoves;
 }
 
 void handleGo(UciSession& s, std::string_view rest) {
     Engine& engine = s.engine;
     std::vector<std::string_view> searchMoves;
-    s.limits = readGo(splitWords(rest), searchMoves);
-    s.pondering = s.limits.ponder;
-    readRootMoves(s, searchMoves);
+    const GoLimits go = readGo(splitWords(rest), searchMoves);
+    const MoveList rootMoves = readRootMoves(engine.game.pos, searchMoves);
     MoveList legal;
-    legalMoves(engine.pos, legal);
+    legalMoves(engine.game.pos, legal);
     if (legal.count == 0) {
-        printLine(std::string("info depth 0 score ") + (inCheck(engine.pos) ? "mate 0" : "cp 0"));
+        printLine(std::string("info depth 0 score ") + (inCheck(engine.game.pos) ? "mate 0" : "cp 0"));
         printLine("bestmove 0000");
-        s.pondering = false;
         return;
     }
-    if (s.engine.settings[OWN_BOOK] && !waitsForStop(s)) {
-        const Move bookMove = probeBook(engine.book, engine.pos);
-        if (bookMove != NO_MOVE && mayPlay(s, bookMove)) {
+    if (s.engine.settings[OWN_BOOK] && !go.ponder && !go.infinite) {
+        const Move bookMove = bookMoveFor(engine, rootMoves);
+        if (bookMove != NO_MOVE) {
             printLine("info string book move");
             printLine("bestmove " + moveToString(bookMove));
             return;
         }
     }
-    startSearch(s);
+    ++engine.game.movesOutOfBook;
+    SearchLimits limits = searchLimits(engine, go);
+    limits.rootMoves = rootMoves;
+    startSearch(s, limits);
 }
 
 // ---- "position"
@@ -333,19 +218,19 @@ void handlePosition(UciSession& s, std::string_view rest) {
         printLine("info string position needs startpos or fen: " + std::string(rest));
         return;
     }
-    if (!setPlayableBoardFromFEN(engine.pos, fen)) {
+    if (!setPlayableBoardFromFEN(engine.game.pos, fen)) {
         printLine("info string illegal position, the previous one is kept: " + std::string(fen));
         return;
     }
-    markGameStart(engine);
+    markGameStart(engine.game);
     if (movesAt == std::string_view::npos) return;
     for (std::string_view text : splitWords(rest.substr(movesAt + 6))) {
-        const Move move = parseMove(engine.pos, text);
+        const Move move = parseMove(engine.game.pos, text);
         if (move == NO_MOVE) {
             printLine("info string illegal move " + std::string(text) + ", the moves from it on are ignored");
             return;
         }
-        makeMove(engine.pos, move);
+        makeMove(engine.game.pos, move);
     }
 }
 
@@ -413,8 +298,8 @@ void loadBookFile(Engine& engine, std::string_view name) {
 }
 
 void clearTables(Engine& engine) {
-    ttClear(engine.tt);
-    clearPawnHashKeys(engine.search.pawns);
+    ttClear(engine.searcher.tt);
+    clearPawnHashKeys(engine.searcher.main.pawns);
 }
 
 // Takes the option's value: empty when taken, else why it is refused (nothing changed then).
@@ -433,7 +318,7 @@ std::string setOption(UciSession& s, const UciOption& option, std::string_view v
     const std::optional<int> number = option.type == UciType::SPIN ? readSpin(value, row) : readCheck(value);
     if (!number) return declaration(s, option);
     // The old table is kept until the new one exists, so a size the machine cannot give changes nothing.
-    if (option.setting == HASH_SIZE && !ttTryAllocate(engine.tt, *number)) return "not enough memory";
+    if (option.setting == HASH_SIZE && !ttTryAllocate(engine.searcher.tt, *number)) return "not enough memory";
     changeSetting(engine, row, *number);
     return "";
 }
@@ -482,9 +367,7 @@ void handleLine(UciSession& s, const std::string& line) {
         return;
     }
     if (command == "ponderhit") {
-        if (!s.searching || !s.pondering) return;
-        s.pondering = false;
-        setDeadline(s);
+        if (s.searching && s.engine.searcher.limits.ponder) searchPonderhit(s.engine.searcher);
         return;
     }
     if (command == "debug") return;
@@ -503,11 +386,13 @@ void handleLine(UciSession& s, const std::string& line) {
 
 void uciLoop(Engine& engine) {
     UciSession& s = *new UciSession(engine);  // never destroyed, like the engine
+    s.lines.iteration = [](const IterationReport& report) { printLine(infoLine(report)); };
+    s.lines.done = wakeLineWait;
     answerUci(s);
     while (true) {
-        if (s.searching && searchIsOver(s)) finishSearch(s);
+        if (s.searching && searchDue(s.engine.searcher)) finishSearch(s);
         const std::optional<std::string> line =
-            s.searching ? readCommandLineUntil(lineWaitDeadline(s)) : readCommandLine();
+            s.searching ? readCommandLineUntil(searchWakeTime(s.engine.searcher)) : readCommandLine();
         if (line) handleLine(s, *line);
     }
 }
