@@ -36,8 +36,11 @@ TEST(TimeShare, XboardAllocationKeepsToAShareOfTheClock) {
         ASSERT_FALSE(lines.empty());
         const std::string prefix = "Time allocated: ";
         ASSERT_EQ(lines.back().rfind(prefix, 0), 0u) << lines.back();
-        // the clock runs from "go": a few microseconds less than its control
-        EXPECT_NEAR(std::stod(lines.back().substr(prefix.size())), c.allocated, c.allocated * 0.001) << lines.back();
+        // the clock runs from "go", so the plan is of a little less than the control: a slow
+        // build (a sanitizer's) may take milliseconds to get there, still far from the old plans
+        const double planned = std::stod(lines.back().substr(prefix.size()));
+        EXPECT_LE(planned, c.allocated * 1.0001) << lines.back();
+        EXPECT_GE(planned, c.allocated * 0.95) << lines.back();
         sendLine(engine, "?");  // the move now: the plan is all this test looks at
         const std::vector<std::string> move = readUntil(engine, "move ", true);
         ASSERT_FALSE(move.empty());
