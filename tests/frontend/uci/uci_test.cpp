@@ -45,19 +45,6 @@ EngineProcess startUciEngine() {
     return engine;
 }
 
-// Whole-line patterns in which "*" stands for any text.
-bool fits(const std::string& pattern, const std::string& line) {
-    std::string expression;
-    for (const char c : pattern) {
-        if (c == '*') {
-            expression += ".*";
-            continue;
-        }
-        if (std::string_view(".^$|()[]{}+?\\").find(c) != std::string_view::npos) expression += '\\';
-        expression += c;
-    }
-    return std::regex_match(line, std::regex(expression));
-}
 
 long long millisecondsSince(Stopwatch::time_point start) {
     return std::chrono::duration_cast<milliseconds>(Stopwatch::now() - start).count();
