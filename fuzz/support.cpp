@@ -98,14 +98,14 @@ void requireSoundPosition(const Position& pos) {
     std::abort();
 }
 
-void requireLegalMovesReadBack(Position& pos) {
+void requireLegalMovesReadBack(Position& pos, CastlingNotation notation) {
     // Where the side to move could take the king, no move is legal to name (parseMove gives 0).
     if (moverInCheck(pos)) return;
     MoveList legal;
     legalMoves(pos, legal);
     for (std::uint32_t i = 0; i < legal.count; ++i) {
-        const std::string text = moveToString(legal.moves[i]);
-        if (moveBits(parseMove(pos, text)) != moveBits(legal.moves[i])) {
+        const std::string text = moveToString(legal.moves[i], pos, notation);
+        if (moveBits(parseMove(pos, text, notation)) != moveBits(legal.moves[i])) {
             std::fprintf(stderr, "legal move %s does not read back as itself\n", text.c_str());
             std::abort();
         }

@@ -9,6 +9,7 @@
 
 #include "board/position.h"
 #include "eval/pawns.h"
+#include "notation/notation.h"
 
 // Once per process: standard output to /dev/null, a fresh temporary working directory (the
 // engine reads and writes its files there), the attack and key tables and the evaluation tables.
@@ -20,6 +21,6 @@ void writeWorkFile(const char* name, std::string_view contents);   // in the wor
 // Aborts (a finding) unless the board's layers, mailbox and key agree (the consistency check
 // without its castling and en-passant tests, which a flawed set-up may fail and keep).
 void requireSoundPosition(const Position& pos);
-// Aborts unless every legal move reads back from its text as the same move (in positions
-// where the side to move cannot take the enemy king).
-void requireLegalMovesReadBack(Position& pos);
+// Aborts unless every legal move reads back from its text in that notation as the same move (in
+// positions where the side to move cannot take the enemy king).
+void requireLegalMovesReadBack(Position& pos, CastlingNotation notation = CastlingNotation::KING_STEP);

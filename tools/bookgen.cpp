@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "movegen/attacks.h"
@@ -32,36 +33,12 @@ struct BookPosition {
     std::vector<WeightedMove> moves;
 };
 
-// The position as the text book writes it: FEN without its two counters. The en-passant field
-// names the square after every two-square push, as the board's key counts it.
+// The position as the text book writes it: its FEN without the two counters. The en-passant
+// field names the square after every two-square push, as the board's key counts it.
 std::string positionFen(const Position& pos) {
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const int piece = pos.mb[makeSquare(file, rank)];
-            if (piece == EMPTY) {
-                ++empty;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += pieceChar(piece);
-        }
-        if (empty) fen += char('0' + empty);
-        if (rank) fen += '/';
-    }
-    fen += pos.moving_side == WHITE ? " w " : " b ";
-    std::string rights;
-    if (pos.castle_flags & W_K_CAS_BIT) rights += 'K';
-    if (pos.castle_flags & W_Q_CAS_BIT) rights += 'Q';
-    if (pos.castle_flags & B_K_CAS_BIT) rights += 'k';
-    if (pos.castle_flags & B_Q_CAS_BIT) rights += 'q';
-    fen += rights.empty() ? "-" : rights;
-    fen += ' ';
-    const Bitboard ep = pos.board_desc[EN_PASS_SQUARE];
-    fen += ep ? squareName(bitScan(ep)) : "-";
-    return fen;
+    const std::string fen = positionToFen(pos);
+    const std::size_t fullmoves = fen.rfind(' ');
+    return fen.substr(0, fen.rfind(' ', fullmoves - 1));
 }
 
 [[noreturn]] void fail(const std::string& message) {

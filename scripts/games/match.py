@@ -31,6 +31,8 @@ USAGE = """Usage: scripts/match [options]
       --inc SEC          increment per move (default: none, moves-per-control mode)
       --mps N            moves per control when there is no increment (default 40)
       --ponder on|off    pondering for both engines (default on)
+      --variant NAME     xboard's variant, e.g. fischerandom (a new start position each game);
+                         under xboard the engine offers it where its --config sets gui_options = 1
       --uci              run the engine under test in UCI mode, through Debian's polyglot
                          (bash scripts/deps polyglot), which speaks xboard to xboard
   -j, --jobs N           xboard runs in parallel (default 1)
@@ -55,7 +57,7 @@ each engine's stderr, exit record and memory samples.
 OPTIONS = {
     "-n": "games", "--games": "games", "-e": "engine", "--engine": "engine",
     "-o": "opponent", "--opponent": "opponent", "--tc": "tc", "--inc": "inc", "--mps": "mps",
-    "--ponder": "ponder", "--uci": None, "-j": "jobs", "--jobs": "jobs", "--per-xboard": "per_xboard",
+    "--ponder": "ponder", "--variant": "variant", "--uci": None, "-j": "jobs", "--jobs": "jobs", "--per-xboard": "per_xboard",
     "--book": "book", "--config": "config", "--opponent-book": "opponent_book",
     "--opponent-config": "opponent_config", "--out": "out", "--timeout": "timeout",
     "--xboard-option": "xboard_options",
@@ -71,7 +73,7 @@ class Options:
         self.games, self.jobs, self.per_xboard, self.mps = "2", "1", "1", "40"
         self.engine = os.path.join(engines.ROOT, "build", "quillmoor")
         self.opponent = "/usr/games/fairymax"
-        self.tc, self.inc, self.ponder, self.uci = "0:10", "", "on", False
+        self.tc, self.inc, self.ponder, self.uci, self.variant = "0:10", "", "on", False, ""
         self.book = self.config = self.opponent_book = self.opponent_config = ""
         self.out, self.timeout = "", ""
         self.xboard_options = []
@@ -108,6 +110,8 @@ def parse(argv):
         raise Usage("match: --inc takes seconds")
     if options.ponder not in ("on", "off"):
         raise Usage("match: --ponder takes on or off")
+    if options.variant and not re.match(r"[a-z0-9]+$", options.variant):
+        raise Usage("match: --variant takes a name such as fischerandom")
     if options.timeout and not count.match(options.timeout):
         raise Usage("match: --timeout takes seconds")
     for name in ("games", "jobs", "per_xboard", "mps"):
@@ -164,7 +168,7 @@ def play_run(setup, run, first, count):
                  "-mg", str(count), colours,
                  "-fcp", os.path.join(directory, "engine", "engine.sh"), "-fd", os.path.join(directory, "engine"),
                  "-scp", os.path.join(directory, "opponent", "engine.sh"), "-sd", os.path.join(directory, "opponent"),
-                 *setup["computer_options"], *setup["time_options"], setup["ponder_option"],
+                 *setup["computer_options"], *setup["time_options"], *setup["variant_options"], setup["ponder_option"],
                  "-autoCallFlag", "true", "-matchPause", "1000", "-sgf", pgn, "-saveSettingsOnExit", "false",
                  "-popupExitMessage", "false", "-soundProgram", "", "-debug", "-nameOfDebugFile", debug,
                  *options.xboard_options]
@@ -446,6 +450,7 @@ def setup_match(options):
         (2 * 2 * side_seconds(options) + 20) * options.per_xboard + 30
     setup["time_options"] = ["-tc", options.tc] + (["-inc", options.inc] if options.inc else ["-mps", str(options.mps)])
     setup["ponder_option"] = "-ponder" if options.ponder == "on" else "-xponder"
+    setup["variant_options"] = ["-variant", options.variant] if options.variant else []
     # fairymax 5.0b crashes about half the time on xboard's "computer" command: it gets none.
     setup["computer_options"] = []
     for side, command in (("first", setup["engine"]), ("second", setup["opponent"])):

@@ -6,6 +6,7 @@
 
 #include "board/makemove.h"
 #include "board/random.h"
+#include "notation/notation.h"
 
 void markGameStart(Game& game) {
     // Only the game just ended stays reachable (an "undo" that crossed a "new" takes back its
@@ -13,7 +14,7 @@ void markGameStart(Game& game) {
     forgetOldestHistory(game.pos, game.historyStart);
     game.historyStart = game.pos.hash_stack.size();
     game.endedStart = game.currentStart;
-    game.currentStart = {game.pos.num_fullmoves, game.pos.moving_side};
+    game.currentStart = {game.pos.num_fullmoves, game.pos.moving_side, game.pos.castling};
 }
 
 void takeBackMove(Game& game) {
@@ -22,6 +23,8 @@ void takeBackMove(Game& game) {
     unmakeMove(pos);
     const bool intoEndedGame = pos.hash_stack.size() < game.historyStart;
     game.historyStart = std::min(game.historyStart, pos.hash_stack.size());
+    // The castling rights restored are to the ended game's rooks, and its squares are in its key.
+    if (intoEndedGame) pos.castling = game.endedStart.castling;
     // The saved copies are of the position before the move, whose side to move is the mover's;
     // only across a set-up that put the other side to move does flipping the side miss it, and
     // then the restored key no longer matches.
@@ -32,7 +35,7 @@ void takeBackMove(Game& game) {
         const GameStart& start = game.endedStart;
         pos.num_fullmoves = static_cast<int>(start.fullmoves + (plies + (start.side == BLACK)) / 2);
         // This position now starts the current game: later set-ups end the game from here.
-        game.currentStart = {pos.num_fullmoves, pos.moving_side};
+        game.currentStart = {pos.num_fullmoves, pos.moving_side, pos.castling};
     }
 }
 
@@ -54,6 +57,11 @@ DrawRule drawByRule(const Game& game) {
 }
 
 namespace {
+
+CastlingNotation castlingNotation(const Position& pos, Protocol protocol) {
+    if (!pos.chess960) return CastlingNotation::KING_STEP;
+    return protocol == Protocol::UCI ? CastlingNotation::KING_TAKES_ROOK : CastlingNotation::CASTLE_SIGNS;
+}
 
 // A lone minor piece cannot mate a bare king. Two knights can (with the defender's help), so
 // the position is not dead and the interface would score a claim there as a false one.
@@ -77,4 +85,12 @@ bool insufficientMaterial(const Position& pos) {
     const int white = 0, black = 6;
     return (bare(count, white) && bare(count, black)) || (bare(count, white) && onlyHarmlessMinors(count, black)) ||
            (bare(count, black) && onlyHarmlessMinors(count, white));
+}
+
+std::string moveText(Move m, const Position& game, Protocol protocol) {
+    return moveToString(m, game, castlingNotation(game, protocol));
+}
+
+Move readMove(Position& pos, std::string_view text, Protocol protocol) {
+    return parseMove(pos, text, castlingNotation(pos, protocol));
 }

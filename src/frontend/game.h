@@ -4,16 +4,19 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "board/position.h"
 #include "search/clock.h"
 
-// Where a game starts: the full-move number and the side to move of its first position. The
-// history holds no move numbers, so a move taken back across a set-up is numbered from the
-// start of the game it belongs to.
+// Where a game starts: the full-move number, the side to move and the castlings of its first
+// position. The history holds no move numbers and no castling squares, so a move taken back
+// across a set-up is numbered, and castles, as in the game it belongs to.
 struct GameStart {
     int fullmoves = 1;
     int side = WHITE;
+    CastlingSetup castling;
 };
 
 struct Game {
@@ -44,3 +47,9 @@ bool insufficientMaterial(const Position& pos);
 // Occurrences of the current key among the positions 1 to num_halfmoves + 1 plies back, as far
 // as the given number of history keys reaches; counting stops at the limit.
 int earlierOccurrences(const Position& pos, int limit, std::size_t keys);
+
+// Moves as a protocol writes and reads them: castling as the king's step in orthodox chess; in
+// a Chess960 game as O-O and O-O-O under xboard, as the king taking its own rook under UCI.
+enum class Protocol { XBOARD, UCI };
+std::string moveText(Move m, const Position& game, Protocol protocol);
+Move readMove(Position& pos, std::string_view text, Protocol protocol);

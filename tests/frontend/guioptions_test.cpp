@@ -16,6 +16,13 @@ const std::string OPTION_FEATURES =
     "option=\"fail_low_threshold -spin 50 -2147483648 2147483647\" "
     "option=\"easy_move_delta -spin 200 -2147483648 2147483647\"";
 
+// The feature line of an interface offered the settings: Chess960 is offered too.
+const std::string OFFERED_FEATURE_LINE = [] {
+    std::string line = FEATURE_LINE;
+    line.replace(line.find("variants=\"normal\""), 17, "variants=\"normal,fischerandom\"");
+    return line;
+}();
+
 // The option features once the values are what these texts say.
 std::string optionFeatures(const std::string& resign, const std::string& tabs, const std::string& nullMove) {
     std::string features = OPTION_FEATURES;
@@ -35,7 +42,7 @@ TEST(GuiOptions, TheHandshakeOffersMemoryCoresAndTheUserSettingsBetweenItsTwoLin
     EngineProcess engine = startEngine(makeWorkDir(GUI_CONFIG));
     sendLines(engine, {"xboard", "protover 2"});
     expectLines(readUntil(engine, "feature done=1"),
-                {GUI_MESSAGE, SMALL_HASH_MESSAGE, NO_BOOK, "", FEATURE_LINE, OPTION_FEATURES, "feature done=1"});
+                {GUI_MESSAGE, SMALL_HASH_MESSAGE, NO_BOOK, "", OFFERED_FEATURE_LINE, OPTION_FEATURES, "feature done=1"});
     EXPECT_EQ(finishEngine(engine), 0);
 
     // the values offered are those of the file
@@ -54,7 +61,7 @@ TEST(GuiOptions, MemoryBeforeADelayedInitialisationInitialisesFirst) {
         runEngineFull("xboard\nmemory 64\nprotover 2\n", makeWorkDir(GUI_CONFIG + "delay_init = 1\n"));
     EXPECT_EQ(run.status, 0);
     expectLines(splitLines(run.out), {GUI_MESSAGE, SMALL_HASH_MESSAGE, "delay initialization set to 1.", "", NO_BOOK,
-                                      FEATURE_LINE, OPTION_FEATURES, "feature done=1"});
+                                      OFFERED_FEATURE_LINE, OPTION_FEATURES, "feature done=1"});
 }
 
 TEST(GuiOptions, OptionSetsAUserSettingAndARefusedValueChangesNothing) {
@@ -85,13 +92,13 @@ TEST(GuiOptions, OptionSetsAUserSettingAndARefusedValueChangesNothing) {
         sendLine(engine, c.line);
         EXPECT_EQ(collectUntilPong(engine), std::vector<std::string>{c.answer}) << c.line;
     }
-    expectLines(handshakeAgain(engine), {FEATURE_LINE, OPTION_FEATURES, "feature done=1"});
+    expectLines(handshakeAgain(engine), {OFFERED_FEATURE_LINE, OPTION_FEATURES, "feature done=1"});
 
     // Values are read as the file's are: a negative resign threshold as it is, a check as 0 or 1.
     sendLines(engine, {"option resign=-400", "option use_tabs_in_post=5", "option R_null_move=0", "memory 64",
                        "cores 2"});
     EXPECT_EQ(collectUntilPong(engine), std::vector<std::string>{});
-    expectLines(handshakeAgain(engine), {FEATURE_LINE, optionFeatures("400", "1", "0"), "feature done=1"});
+    expectLines(handshakeAgain(engine), {OFFERED_FEATURE_LINE, optionFeatures("400", "1", "0"), "feature done=1"});
     // and the engine plays on with them
     sendLines(engine, {"new", "st 1", "go"});
     EXPECT_TRUE(lineMatches("move *", readUntilMatch(engine, "move *").back()));

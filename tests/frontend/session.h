@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -39,6 +41,20 @@ inline std::vector<std::string> session(const std::vector<std::string>& lines) {
 inline bool lineMatches(const std::string& pattern, const std::string& line) {
     if (!pattern.empty() && pattern.back() == '*') return line.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
     return pattern == line;
+}
+
+// Whole-line patterns in which "*" stands for any text.
+inline bool fits(const std::string& pattern, const std::string& line) {
+    std::string expression;
+    for (const char c : pattern) {
+        if (c == '*') {
+            expression += ".*";
+            continue;
+        }
+        if (std::string_view(".^$|()[]{}+?\\").find(c) != std::string_view::npos) expression += '\\';
+        expression += c;
+    }
+    return std::regex_match(line, std::regex(expression));
 }
 
 inline std::string joinLines(const std::vector<std::string>& lines) {

@@ -158,7 +158,7 @@ protected:
     std::string variation(int n) {
         readPrincipalVariation(ctx, pos, n);
         std::string line;
-        appendVariation(line, ctx.principalVariation.data(), ctx.principalVariationLength);
+        appendVariation(line, ctx.principalVariation.data(), ctx.principalVariationLength, pos);
         return line;
     }
 };
@@ -180,8 +180,8 @@ TEST_F(PrintPV, ThinkingAndTellothersLines) {
     const std::string pv = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 ";
     readPrincipalVariation(ctx, pos, 12);
     IterationReport report{7, 35, 456789, 1.235, ctx.principalVariation.data(), ctx.principalVariationLength};
-    EXPECT_EQ(thinkingLine(report, 35, false), "7 35 123 456789 " + pv);
-    EXPECT_EQ(thinkingLine(report, -35, true), "7\t-35\t123\t456789\t" + pv);
+    EXPECT_EQ(thinkingLine(report, 35, false, pos), "7 35 123 456789 " + pv);
+    EXPECT_EQ(thinkingLine(report, -35, true, pos), "7\t-35\t123\t456789\t" + pv);
     report.seconds = 1.5;
-    EXPECT_EQ(tellothersLine(report, 35), "tellothers Depth: 7  Score: 35  Time taken: 1.5  PV: " + pv);
+    EXPECT_EQ(tellothersLine(report, 35, pos), "tellothers Depth: 7  Score: 35  Time taken: 1.5  PV: " + pv);
 }

@@ -55,7 +55,7 @@ struct UciSession {
 
 // UCI's iteration line: depth, the line's number where several are shown, score as "cp X" or
 // "mate N", nodes, nodes per second, milliseconds since the search began, the principal variation.
-std::string infoLine(const IterationReport& report) {
+std::string infoLine(const IterationReport& report, const Position& game) {
     const long long ms = static_cast<long long>(report.seconds * 1000);
     const int mate = mateInMoves(report.score);
     const unsigned long long nodes = report.nodes;
@@ -67,7 +67,7 @@ std::string infoLine(const IterationReport& report) {
                        " time " + std::to_string(ms) + " pv";
     for (int i = 0; i < report.pvLength; ++i) {
         line += ' ';
-        line += moveToString(report.pv[i]);
+        line += moveText(report.pv[i], game, Protocol::UCI);
     }
     return line;
 }
@@ -91,8 +91,9 @@ void finishSearch(UciSession& s) {
     printLine("info nodes " + std::to_string(nodes) + " nps " +
               std::to_string(ms > 0 ? nodes * 1000 / static_cast<unsigned long long>(ms) : nodes) + " time " +
               std::to_string(ms));
-    std::string line = "bestmove " + moveToString(outcome.move);
-    if (outcome.reply != NO_MOVE) line += " ponder " + moveToString(outcome.reply);
+    const Position& game = s.engine.game.pos;
+    std::string line = "bestmove " + moveText(outcome.move, game, Protocol::UCI);
+    if (outcome.reply != NO_MOVE) line += " ponder " + moveText(outcome.reply, game, Protocol::UCI);
     printLine(line);
     clearKillers(searcher.main.killerMoves);
 }
@@ -165,7 +166,7 @@ GoLimits readGo(const std::vector<std::string_view>& args, std::vector<std::stri
 MoveList readRootMoves(Position& pos, const std::vector<std::string_view>& texts) {
     MoveList rootMoves;
     for (const std::string_view text : texts) {
-        const Move move = parseMove(pos, text);
+        const Move move = readMove(pos, text, Protocol::UCI);
         if (move == NO_MOVE) {
             printLine("info string searchmoves: " + std::string(text) + " is no legal move here, ignored");
             continue;
@@ -193,7 +194,7 @@ void handleGo(UciSession& s, std::string_view rest) {
         const Move bookMove = bookMoveFor(engine, rootMoves);
         if (bookMove != NO_MOVE) {
             printLine("info string book move");
-            printLine("bestmove " + moveToString(bookMove));
+            printLine("bestmove " + moveText(bookMove, engine.game.pos, Protocol::UCI));
             return;
         }
     }
@@ -225,7 +226,7 @@ void handlePosition(UciSession& s, std::string_view rest) {
     markGameStart(engine.game);
     if (movesAt == std::string_view::npos) return;
     for (std::string_view text : splitWords(rest.substr(movesAt + 6))) {
-        const Move move = parseMove(engine.game.pos, text);
+        const Move move = readMove(engine.game.pos, text, Protocol::UCI);
         if (move == NO_MOVE) {
             printLine("info string illegal move " + std::string(text) + ", the moves from it on are ignored");
             return;
@@ -236,11 +237,11 @@ void handlePosition(UciSession& s, std::string_view rest) {
 
 // ---- options
 
-enum class UciType { SPIN, CHECK, STRING, BUTTON };
+enum class UciType { SPIN, CHECK, STRING, BUTTON, CHESS960 };
 
 // An option of the handshake. A spin or a check is a row of the settings table, which gives
-// its default, bounds and storage; the book file is the one text setting, and Clear Hash an
-// action that holds nothing.
+// its default, bounds and storage; the book file is the one text setting, Clear Hash an
+// action that holds nothing, and UCI_Chess960 a check that is the game's mode.
 struct UciOption {
     std::string_view name;
     UciType type;
@@ -248,7 +249,7 @@ struct UciOption {
 };
 
 // In the order of the handshake.
-constexpr std::array<UciOption, 8> uciOptions{{
+constexpr std::array<UciOption, 9> uciOptions{{
     {"Hash", UciType::SPIN, HASH_SIZE},
     {"Ponder", UciType::CHECK, PONDER},
     {"OwnBook", UciType::CHECK, OWN_BOOK},
@@ -257,15 +258,18 @@ constexpr std::array<UciOption, 8> uciOptions{{
     {"Move Overhead", UciType::SPIN, MOVE_OVERHEAD},
     {"Threads", UciType::SPIN, THREADS},
     {"MultiPV", UciType::SPIN, MULTI_PV},
+    {"UCI_Chess960", UciType::CHESS960},
 }};
 
 // The rest of the option's "option" line, with its current value as the default.
 std::string declaration(const UciSession& s, const UciOption& option) {
     if (option.type == UciType::STRING) return "type string default " + s.engine.settings.bookFile;
     if (option.type == UciType::BUTTON) return "type button";
+    const auto check = [](bool on) { return std::string("type check default ") + (on ? "true" : "false"); };
+    if (option.type == UciType::CHESS960) return check(s.engine.game.pos.chess960);
     const Setting& row = settingTable[option.setting];
     const int value = givenValue(row, s.engine.settings[option.setting]);
-    if (option.type == UciType::CHECK) return std::string("type check default ") + (value ? "true" : "false");
+    if (option.type == UciType::CHECK) return check(value != 0);
     return "type spin default " + std::to_string(value) + " min " + std::to_string(row.minimum) + " max " +
            std::to_string(row.maximum);
 }
@@ -312,6 +316,13 @@ std::string setOption(UciSession& s, const UciOption& option, std::string_view v
     if (option.type == UciType::STRING) {
         if (value.empty()) return declaration(s, option);
         loadBookFile(engine, value);
+        return "";
+    }
+    if (option.type == UciType::CHESS960) {
+        // Read by the next "position": its FEN's castling field and the moves after it.
+        const std::optional<int> on = readCheck(value);
+        if (!on) return declaration(s, option);
+        engine.game.pos.chess960 = *on != 0;
         return "";
     }
     const Setting& row = settingTable[option.setting];
@@ -386,7 +397,7 @@ void handleLine(UciSession& s, const std::string& line) {
 
 void uciLoop(Engine& engine) {
     UciSession& s = *new UciSession(engine);  // never destroyed, like the engine
-    s.lines.iteration = [](const IterationReport& report) { printLine(infoLine(report)); };
+    s.lines.iteration = [&s](const IterationReport& report) { printLine(infoLine(report, s.engine.game.pos)); };
     s.lines.done = wakeLineWait;
     answerUci(s);
     while (true) {

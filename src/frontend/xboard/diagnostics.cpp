@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/fen.h"
@@ -77,7 +78,7 @@ void handleDivide(Xboard& xb, const CommandLine& command) {
             makeMove(xb.engine.game.pos, move);
             const std::uint64_t paths = perft(xb.engine.game.pos, depth - 1);
             if (paths != 0) {
-                printLine(moveToString(move) + ": " + std::to_string(paths));
+                printLine(moveText(move, xb.engine.game.pos, Protocol::XBOARD) + ": " + std::to_string(paths));
                 ++counted;
             }
             unmakeMove(xb.engine.game.pos);
@@ -113,6 +114,8 @@ void handleBench(Xboard& xb, const CommandLine&) {
     clearPawnHashKeys(xb.engine.searcher.main.pawns);
     const double t0 = nowSeconds();
     double total = 0.0;
+    // The positions are orthodox ones: their castling fields are read so in a Chess960 game too.
+    const bool chess960 = std::exchange(xb.engine.game.pos.chess960, false);
     for (const char* fen : benchPositions) {
         printLine(std::string("Analyzing position: ") + fen);
         setBoardFromFEN(xb.engine.game.pos, fen);
@@ -124,6 +127,7 @@ void handleBench(Xboard& xb, const CommandLine&) {
     const double secs = nowSeconds() - t0;
     printLine("Benchmark completed. Took " + formatDouble(secs) + " seconds. Nodes searched: " +
               formatDouble(total) + ". NPS: " + formatDouble(total / secs));
+    xb.engine.game.pos.chess960 = chess960;
     markGameStart(xb.engine.game);  // the board holds the last benchmark position
 }
 

@@ -97,7 +97,7 @@ void engineMove(Xboard& xb) {
     if (xb.moveAbandoned) return;
     if (drawTest(xb)) return;
     if (xb.resigned) return;
-    printLine("move " + moveToString(move));
+    printLine("move " + moveText(move, pos, Protocol::XBOARD));
     Clock& own = clockOf(engine.game.clocks, xb.engineColor);
     clockMoveDone(own);
     clockStop(own);

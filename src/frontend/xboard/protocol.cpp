@@ -37,7 +37,7 @@ void applyHeldTimes(Xboard& xb) {
 }
 
 void analysisMove(Xboard& xb, std::string_view text) {
-    const Move move = parseMove(xb.engine.game.pos, text);
+    const Move move = readMove(xb.engine.game.pos, text, Protocol::XBOARD);
     if (move == NO_MOVE)
         printLine("Illegal move: " + std::string(text));
     else
@@ -56,7 +56,7 @@ void opponentMove(Xboard& xb, const CommandLine& command) {
         printLine("Error (not in turn): " + std::string(command.line));
         return;
     }
-    const Move move = parseMove(xb.engine.game.pos, command.rest);
+    const Move move = readMove(xb.engine.game.pos, command.rest, Protocol::XBOARD);
     if (move == NO_MOVE) {
         printLine("Illegal move: " + std::string(command.rest));
         return;
@@ -109,6 +109,14 @@ std::string optionFeatures(const Settings& settings) {
     return line;
 }
 
+// The feature list; an interface that is offered the settings is offered Chess960 as well.
+std::string features(bool chess960) {
+    std::string list = featureString;
+    const std::string orthodox = " variants=\"normal\"";
+    if (chess960) list.replace(list.find(orthodox), orthodox.size(), " variants=\"normal,fischerandom\"");
+    return list;
+}
+
 }  // namespace
 
 void startAnalysis(Xboard& xb) { startXboardBackgroundSearch(xb, true); }
@@ -133,18 +141,29 @@ void handleXboard(Xboard& xb, const CommandLine&) {
 
 void handleProtover(Xboard& xb, const CommandLine& command) {
     if (command.rest.empty() || command.rest[0] <= '1') return;
-    printLine("feature myname=\"" + engineName + " " + engineVersion + " 64-bit\"" + featureString);
-    if (xb.engine.settings[GUI_OPTIONS]) printLine(optionFeatures(xb.engine.settings));
+    const bool offered = xb.engine.settings[GUI_OPTIONS] != 0;
+    printLine("feature myname=\"" + engineName + " " + engineVersion + " 64-bit\"" + features(offered));
+    if (offered) printLine(optionFeatures(xb.engine.settings));
     if (xb.engine.initPending) setUpEngine(xb.engine);
     printLine("feature done=1");
 }
 
 void handleIcs(Xboard& xb, const CommandLine&) { xb.icsMode = true; }
 
-void handleNew(Xboard& xb, const CommandLine&) { startNewGame(xb); }
+void handleNew(Xboard& xb, const CommandLine&) {
+    xb.engine.game.pos.chess960 = false;  // the interface names the variant of each game after "new"
+    startNewGame(xb);
+}
 
-void handleVariant(Xboard&, const CommandLine& command) {
-    if (command.line != "variant normal") printLine("Error (variant not supported): " + std::string(command.line));
+void handleVariant(Xboard& xb, const CommandLine& command) {
+    if (command.line == "variant normal") {
+        xb.engine.game.pos.chess960 = false;
+    } else if (command.line == "variant fischerandom" && xb.engine.settings[GUI_OPTIONS]) {
+        // The next set-up reads Chess960 castling fields; "new" (the start position 518) comes first.
+        xb.engine.game.pos.chess960 = true;
+    } else {
+        printLine("Error (variant not supported): " + std::string(command.line));
+    }
 }
 
 void handleQuit(Xboard&, const CommandLine&) { endProcess(); }

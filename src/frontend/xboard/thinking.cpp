@@ -1,16 +1,15 @@
 #include "frontend/xboard/thinking.h"
 
 #include "board/output.h"
-#include "notation/notation.h"
 
-void appendVariation(std::string& line, const Move* pv, int length) {
+void appendVariation(std::string& line, const Move* pv, int length, const Position& game) {
     for (int i = 0; i < length; ++i) {
-        line += moveToString(pv[i]);
+        line += moveText(pv[i], game, Protocol::XBOARD);
         line += ' ';
     }
 }
 
-std::string thinkingLine(const IterationReport& report, int score, bool tabs) {
+std::string thinkingLine(const IterationReport& report, int score, bool tabs, const Position& game) {
     const char separator = tabs ? '\t' : ' ';
     std::string line;
     for (const std::string& field : {std::to_string(report.depth), std::to_string(score),
@@ -19,14 +18,14 @@ std::string thinkingLine(const IterationReport& report, int score, bool tabs) {
         line += field;
         line += separator;
     }
-    appendVariation(line, report.pv, report.pvLength);
+    appendVariation(line, report.pv, report.pvLength, game);
     return line;
 }
 
-std::string tellothersLine(const IterationReport& report, int score) {
+std::string tellothersLine(const IterationReport& report, int score, const Position& game) {
     std::string line = "tellothers Depth: " + std::to_string(report.depth) + "  Score: " + std::to_string(score) +
                        "  Time taken: " + formatDouble(report.seconds) + "  PV: ";
-    appendVariation(line, report.pv, report.pvLength);
+    appendVariation(line, report.pv, report.pvLength, game);
     return line;
 }
 
@@ -35,9 +34,10 @@ SearchReporter thinkingReporter(Xboard& xb, int scoreSign) {
     reporter.iteration = [&xb, scoreSign](const IterationReport& report) {
         if (!xb.postThinking) return;
         const int shown = scoreSign * report.score;
-        printLine(thinkingLine(report, shown, xb.engine.settings[USE_TABS_IN_POST] != 0));
+        const Position& game = xb.engine.game.pos;
+        printLine(thinkingLine(report, shown, xb.engine.settings[USE_TABS_IN_POST] != 0, game));
         if (xb.icsMode && report.depth > 5 && report.score != 0 && report.seconds > 0.8)
-            printLine(tellothersLine(report, shown));
+            printLine(tellothersLine(report, shown, game));
     };
     reporter.note = [](SearchNote note) {
         printLine(note == SearchNote::EASY_MOVE ? "(easy move, using less time)"

@@ -9,12 +9,12 @@
 #include "search/clock.h"
 #include "search/report.h"
 
-// Appends the moves, each followed by a space.
-void appendVariation(std::string& line, const Move* pv, int length);
+// Appends the moves, each followed by a space, written as xboard reads them in that game.
+void appendVariation(std::string& line, const Move* pv, int length, const Position& game);
 // A whole thinking line: depth, score, centiseconds, nodes, then the principal variation,
 // fields separated by a tab or a space.
-std::string thinkingLine(const IterationReport& report, int score, bool tabs);
-std::string tellothersLine(const IterationReport& report, int score);
+std::string thinkingLine(const IterationReport& report, int score, bool tabs, const Position& game);
+std::string tellothersLine(const IterationReport& report, int score, const Position& game);
 // What the engine's searches print under xboard: a thinking line per iteration while "post" is
 // on, then the tellothers line in ICS mode, the score shown times scoreSign (-1 while pondering
 // on the opponent's move); and the notes of the engine's own move. The engine must outlive it.

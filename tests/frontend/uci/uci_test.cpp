@@ -29,6 +29,7 @@ const std::vector<std::string> HANDSHAKE = {
     "option name Move Overhead type spin default 50 min 0 max 5000",
     "option name Threads type spin default 1 min 1 max 256",
     "option name MultiPV type spin default 1 min 1 max 256",
+    "option name UCI_Chess960 type check default false",
     "uciok",
 };
 
@@ -44,19 +45,6 @@ EngineProcess startUciEngine() {
     return engine;
 }
 
-// Whole-line patterns in which "*" stands for any text.
-bool fits(const std::string& pattern, const std::string& line) {
-    std::string expression;
-    for (const char c : pattern) {
-        if (c == '*') {
-            expression += ".*";
-            continue;
-        }
-        if (std::string_view(".^$|()[]{}+?\\").find(c) != std::string_view::npos) expression += '\\';
-        expression += c;
-    }
-    return std::regex_match(line, std::regex(expression));
-}
 
 long long millisecondsSince(Stopwatch::time_point start) {
     return std::chrono::duration_cast<milliseconds>(Stopwatch::now() - start).count();
@@ -135,7 +123,7 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
                    "option name Ponder type check default false", "option name OwnBook type check default false",
                    "option name BookFile type string default missing.bin", HANDSHAKE[6],
                    "option name Move Overhead type spin default 100 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
-                   "uciok"}},
+                   HANDSHAKE[10], "uciok"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.front());
@@ -155,7 +143,7 @@ TEST(Uci, TheConfigurationFileGivesTheOptionsTheirStartValues) {
                  HANDSHAKE[2], "option name Ponder type check default false",
                  "option name OwnBook type check default false", HANDSHAKE[5], HANDSHAKE[6],
                  "option name Move Overhead type spin default 5000 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
-                 "uciok"});
+                 HANDSHAKE[10], "uciok"});
     // 1.5 s for one move less 5 s of overhead leave no time beyond the first iteration
     for (const auto& [overhead, atLeast, below] : {std::tuple{"5000", 0, 100}, std::tuple{"0", 400, 1500}}) {
         SCOPED_TRACE(overhead);
