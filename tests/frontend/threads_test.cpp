@@ -124,7 +124,9 @@ std::vector<std::string> firstAnalysisNodes(EngineProcess& engine, int iteration
         fields >> depth >> score >> time >> count;
         nodes.push_back(depth + ":" + count);
     }
+    // lines of deeper iterations may come until "exit" is read: the answer to a ping ends them
     sendLine(engine, "exit");
+    collectUntilPong(engine);
     return nodes;
 }
 
