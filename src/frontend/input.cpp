@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/output.h"
 #include "search/clock.h"
 #include "search/ttable.h"
@@ -190,7 +191,9 @@ void wakeLineWait() {
 bool firstLineIs(std::string_view text) {
     Reader& r = reader();
     const Entry first = *nextEntry(r, std::nullopt, true);
-    if (first.kind != EntryKind::LINE || first.text != text) return false;
+    // white space around the word does not count
+    const std::vector<std::string_view> words = splitWords(first.text);
+    if (first.kind != EntryKind::LINE || words.size() != 1 || words[0] != text) return false;
     nextEntry(r, std::nullopt, false);
     return true;
 }

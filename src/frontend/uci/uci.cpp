@@ -78,6 +78,18 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
+// The words from first to last as one text, one blank between each: UCI allows any white space
+// between words.
+using Words = std::vector<std::string_view>;
+std::string joinWords(Words::const_iterator first, Words::const_iterator last) {
+    std::string text;
+    for (auto word = first; word != last; ++word) {
+        if (!text.empty()) text += ' ';
+        text += *word;
+    }
+    return text;
+}
+
 double heldTo(double value, double most) { return std::clamp(value, 0.0, most); }
 
 // ---- the search
@@ -207,27 +219,27 @@ void handleGo(UciSession& s, std::string_view rest) {
 
 void handlePosition(UciSession& s, std::string_view rest) {
     Engine& engine = s.engine;
-    const std::size_t movesAt = rest.find(" moves");
-    const std::string_view setUp = rest.substr(0, movesAt);
-    std::string_view fen;
-    if (setUp == "startpos")
+    const Words words = splitWords(rest);
+    const auto movesAt = std::find(words.begin(), words.end(), "moves");
+    std::string fen;
+    if (!words.empty() && words[0] == "startpos" && movesAt == words.begin() + 1)
         fen = START_FEN;
-    else if (startsWith("fen ", setUp))
-        fen = setUp.substr(4);
+    else if (!words.empty() && words[0] == "fen")
+        fen = joinWords(words.begin() + 1, movesAt);
     else {
         printLine("info string position needs startpos or fen: " + std::string(rest));
         return;
     }
     if (!setPlayableBoardFromFEN(engine.game.pos, fen)) {
-        printLine("info string illegal position, the previous one is kept: " + std::string(fen));
+        printLine("info string illegal position, the previous one is kept: " + fen);
         return;
     }
     markGameStart(engine.game);
-    if (movesAt == std::string_view::npos) return;
-    for (std::string_view text : splitWords(rest.substr(movesAt + 6))) {
-        const Move move = parseMove(engine.game.pos, text);
+    if (movesAt == words.end()) return;
+    for (auto text = movesAt + 1; text != words.end(); ++text) {
+        const Move move = parseMove(engine.game.pos, *text);
         if (move == NO_MOVE) {
-            printLine("info string illegal move " + std::string(text) + ", the moves from it on are ignored");
+            printLine("info string illegal move " + std::string(*text) + ", the moves from it on are ignored");
             return;
         }
         makeMove(engine.game.pos, move);
@@ -324,14 +336,14 @@ std::string setOption(UciSession& s, const UciOption& option, std::string_view v
 }
 
 void handleSetoption(UciSession& s, std::string_view rest) {
-    if (!startsWith("name ", rest)) {
+    const Words words = splitWords(rest);
+    if (words.empty() || words[0] != "name") {
         printLine("info string setoption needs a name: " + std::string(rest));
         return;
     }
-    const std::size_t valueAt = rest.find(" value ");
-    std::string_view name = rest.substr(5, valueAt == std::string_view::npos ? std::string_view::npos : valueAt - 5);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    const std::string_view value = valueAt == std::string_view::npos ? std::string_view() : rest.substr(valueAt + 7);
+    const auto valueAt = std::find(words.begin(), words.end(), "value");
+    const std::string name = joinWords(words.begin() + 1, valueAt);
+    const std::string value = valueAt == words.end() ? std::string() : joinWords(valueAt + 1, words.end());
     for (const UciOption& option : uciOptions) {
         if (lowerCase(option.name) != lowerCase(name)) continue;
         const std::string refusal = setOption(s, option, value);
@@ -354,12 +366,13 @@ void answerUci(UciSession& s) {
 }
 
 void handleLine(UciSession& s, const std::string& line) {
-    const std::vector<std::string_view> args = splitWords(line);
+    const Words args = splitWords(line);
     if (args.empty()) return;
     const std::string_view command = args[0];
-    const std::size_t restAt = line.find(command) + command.size();
-    std::string_view rest = std::string_view(line).substr(std::min(restAt + 1, line.size()));
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    // the rest from the second word to the last, as the line gives it
+    const std::string_view rest =
+        args.size() < 2 ? std::string_view()
+                        : std::string_view(args[1].data(), static_cast<std::size_t>(args.back().data() + args.back().size() - args[1].data()));
     if (command == "isready") return printLine("readyok");
     if (command == "quit") endProcess();
     if (command == "stop") {

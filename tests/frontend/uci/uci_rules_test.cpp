@@ -1,0 +1,61 @@
+// UCI's own rules, as a careless or hostile interface tries them: white space between words,
+// the end of input, lines that are no UCI, searches without a legal move, several lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frontend/session.h"
+#include "frontend/uci/uci_driver.h"
+#include "support/engine_process.h"
+
+namespace {
+
+// Black mates with d8h4 in the position these lines set up.
+const std::string MATE_FEN = "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2";
+
+TEST(UciRules, WordsMaySitApartByAnyWhiteSpace) {
+    EngineProcess engine = startUciEngine();
+    const std::string positions[] = {
+        "position startpos  moves f2f3 e7e5 g2g4",
+        "position\tstartpos\tmoves\tf2f3\te7e5\tg2g4",
+        "  position   startpos moves f2f3  e7e5 g2g4  ",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\tmoves f2f3 e7e5 g2g4",
+        "position fen  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR  w KQkq -\t0 1 moves f2f3 e7e5 g2g4",
+        "position  fen  " + MATE_FEN + " ",
+    };
+    for (const std::string& position : positions) {
+        SCOPED_TRACE(position);
+        // the position before is one where d8h4 is no move at all
+        expectLines(answers(engine, {"position startpos", position}), {});
+        EXPECT_TRUE(fits("bestmove d8h4*", search(engine, {"go  depth\t2"}).back()));
+    }
+    // an option's name and value, however spaced, and the handshake then shows the value taken
+    expectLines(answers(engine, {"setoption name Hash value 64 ", "setoption name MultiPV value  3",
+                                 "setoption\tname Move  Overhead\tvalue 70", "setoption name  Clear   Hash "}),
+                {});
+    sendLine(engine, "uci");
+    const std::vector<std::string> options = readUntil(engine, "uciok");
+    const auto shows = [&options](const std::string& line) {
+        return std::find(options.begin(), options.end(), line) != options.end();
+    };
+    EXPECT_TRUE(shows("option name Hash type spin default 64 min 1 max 98303")) << joinLines(options);
+    EXPECT_TRUE(shows("option name MultiPV type spin default 3 min 1 max 256")) << joinLines(options);
+    EXPECT_TRUE(shows("option name Move Overhead type spin default 70 min 0 max 5000")) << joinLines(options);
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+TEST(UciRules, AFirstLineUciChoosesTheProtocolWhateverWhiteSpaceIsAroundIt) {
+    for (const char* first : {" uci", "uci ", "\tuci\t", "uci\r"}) {
+        SCOPED_TRACE(first);
+        const EngineRun run = runEngineFull(std::string(first) + "\nisready\nquit\n", makeWorkDir(SMALL_HASH));
+        const std::vector<std::string> out = splitLines(run.out);
+        EXPECT_NE(std::find(out.begin(), out.end(), "uciok"), out.end()) << run.out;
+        EXPECT_EQ(out.back(), "readyok") << run.out;
+    }
+    const EngineRun other = runEngineFull("uci uci\nquit\n", makeWorkDir(SMALL_HASH));
+    EXPECT_EQ(other.out.find("uciok"), std::string::npos) << other.out;
+}
+
+}  // namespace
