@@ -67,6 +67,8 @@ struct Reader {
     LineWatcher watcher;
     bool threaded = false;
     bool woken = false;
+    bool holdAtEnd = false;  // the end of input is left to whoever reads
+    bool ended = false;      // the end of input was taken
     LineAssembler assembler;
 };
 
@@ -153,7 +155,12 @@ std::optional<std::string> takeLine(std::optional<double> deadline) {
     while (true) {
         std::optional<Entry> entry = nextEntry(r, deadline, false);
         if (!entry) return std::nullopt;
-        if (entry->kind == EntryKind::END) endProcess();
+        if (entry->kind == EntryKind::END) {
+            const std::lock_guard<std::mutex> hold(r.lock);
+            if (!r.holdAtEnd) endProcess();
+            r.ended = true;  // no line follows: the next timed reads just wait
+            return std::nullopt;
+        }
         if (entry->kind == EntryKind::LINE) return std::move(entry->text);
         printfLine("Error (line too long): ignored a line of more than %zu characters", MAX_LINE_LENGTH);
     }
@@ -177,7 +184,11 @@ void startInputReader() {
     pthread_attr_destroy(&attributes);
 }
 
-std::string readCommandLine() { return *takeLine(std::nullopt); }
+std::string readCommandLine() {
+    std::optional<std::string> line = takeLine(std::nullopt);
+    if (!line) endProcess();  // the end of input, held: no line will ever come
+    return std::move(*line);
+}
 
 std::optional<std::string> readCommandLineUntil(double deadline) { return takeLine(deadline); }
 
@@ -196,6 +207,18 @@ bool firstLineIs(std::string_view text) {
     if (first.kind != EntryKind::LINE || words.size() != 1 || words[0] != text) return false;
     nextEntry(r, std::nullopt, false);
     return true;
+}
+
+void holdAtInputEnd() {
+    Reader& r = reader();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.holdAtEnd = true;
+}
+
+bool inputEnded() {
+    Reader& r = reader();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    return r.ended;
 }
 
 void watchInput(LineWatcher watcher) {

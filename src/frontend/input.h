@@ -26,6 +26,11 @@ std::string readCommandLine();
 // thread it just waits for the line.
 std::optional<std::string> readCommandLineUntil(double deadline);
 void wakeLineWait();                    // ends the current or next readCommandLineUntil early
+// From now on the end of input does not end the process: readCommandLineUntil then gives
+// nothing and inputEnded holds, so that the reader can finish its work first (readCommandLine,
+// which cannot wait for anything, still ends the process).
+void holdAtInputEnd();
+bool inputEnded();              // the end of input was reached, every line before it taken
 // Waits for the first line; when it is the word text alone (white space around it aside) it is
 // taken, otherwise it stays for readCommandLine.
 bool firstLineIs(std::string_view text);

@@ -167,6 +167,12 @@ void searchPonderhit(Searcher& s) {
     s.deadline = nowSeconds() + budgetSeconds(s.limits);
 }
 
+void searchEndSoon(Searcher& s) {
+    if (!waitsForStop(s.limits)) return;
+    s.limits.ponder = s.limits.infinite = false;
+    s.deadline = nowSeconds();
+}
+
 bool searchRunning(const Searcher& s) { return s.thread.joinable(); }
 
 bool searchDue(const Searcher& s) {

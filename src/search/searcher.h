@@ -101,6 +101,9 @@ SearchOutcome searchWait(Searcher& s);
 SearchOutcome searchRun(Searcher& s, Position& pos, const SearchLimits& limits, const SearchReporter* reporter);
 // A pondering search becomes the search of the engine's own move: its time budget runs from now.
 void searchPonderhit(Searcher& s);
+// A search that waits for the stop no longer does: it is due as soon as its first iteration is
+// complete.
+void searchEndSoon(Searcher& s);
 bool searchRunning(const Searcher& s);
 // Whether a running search is due to be stopped: it ended by itself, or its time is up and its
 // first iteration complete. Never for a search that waits for the stop.

@@ -402,8 +402,15 @@ void uciLoop(Engine& engine) {
     s.lines.iteration = [](const IterationReport& report) { printLine(infoLine(report)); };
     s.lines.done = wakeLineWait;
     answerUci(s);
+    // a piped script ends its input right after "go": the search still ends with its move
+    holdAtInputEnd();
     while (true) {
         if (s.searching && searchDue(s.engine.searcher)) finishSearch(s);
+        if (inputEnded()) {
+            // no "stop" or "ponderhit" can come any more: the search ends as its time would
+            if (!s.searching) endProcess();
+            searchEndSoon(s.engine.searcher);
+        }
         const std::optional<std::string> line =
             s.searching ? readCommandLineUntil(searchWakeTime(s.engine.searcher)) : readCommandLine();
         if (line) handleLine(s, *line);

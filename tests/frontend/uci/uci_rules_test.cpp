@@ -58,4 +58,35 @@ TEST(UciRules, AFirstLineUciChoosesTheProtocolWhateverWhiteSpaceIsAroundIt) {
     EXPECT_EQ(other.out.find("uciok"), std::string::npos) << other.out;
 }
 
+// A piped script: the input ends right after "go", and the move still comes before the process ends.
+TEST(UciRules, TheEndOfInputAfterGoEndsTheSearchWithItsMove) {
+    const struct {
+        const char* go;
+        const char* lastInfo;  // a line the search printed before its move
+    } cases[] = {
+        {"go depth 1", "info depth 1 *"},
+        {"go depth 6", "info depth 6 *"},
+        {"go nodes 5000", "info nodes 5000 *"},
+        {"go movetime 200", "info nodes *"},
+        {"go wtime 1000 btime 1000", "info nodes *"},
+        // no "stop" or "ponderhit" can come: these end once an iteration is complete
+        {"go infinite", "info nodes *"},
+        {"go ponder wtime 60000 btime 60000", "info nodes *"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        const EngineRun run =
+            runEngineFull(std::string("uci\nposition startpos moves e2e4\n") + c.go + "\n", makeWorkDir(SMALL_HASH));
+        EXPECT_EQ(run.status, 0);
+        const std::vector<std::string> out = splitLines(run.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_TRUE(fits("bestmove *", out.back())) << run.out;
+        const auto printed = [&out](const std::string& pattern) {
+            return std::any_of(out.begin(), out.end(), [&pattern](const std::string& line) { return fits(pattern, line); });
+        };
+        EXPECT_TRUE(printed(c.lastInfo)) << run.out;
+        EXPECT_TRUE(printed("info depth * pv *")) << "the move was searched: " << run.out;
+    }
+}
+
 }  // namespace
