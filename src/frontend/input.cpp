@@ -68,6 +68,7 @@ struct Reader {
     bool threaded = false;
     bool woken = false;
     bool holdAtEnd = false;  // the end of input is left to whoever reads
+    std::string reportPrefix;  // of the line that refuses a line too long
     bool ended = false;      // the end of input was taken
     LineAssembler assembler;
 };
@@ -162,7 +163,8 @@ std::optional<std::string> takeLine(std::optional<double> deadline) {
             return std::nullopt;
         }
         if (entry->kind == EntryKind::LINE) return std::move(entry->text);
-        printfLine("Error (line too long): ignored a line of more than %zu characters", MAX_LINE_LENGTH);
+        printLine(r.reportPrefix + "Error (line too long): ignored a line of more than " +
+                  std::to_string(MAX_LINE_LENGTH) + " characters");
     }
 }
 
@@ -213,6 +215,12 @@ void holdAtInputEnd() {
     Reader& r = reader();
     const std::lock_guard<std::mutex> hold(r.lock);
     r.holdAtEnd = true;
+}
+
+void prefixInputReports(std::string_view prefix) {
+    Reader& r = reader();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.reportPrefix = prefix;
 }
 
 bool inputEnded() {

@@ -31,6 +31,8 @@ void wakeLineWait();                    // ends the current or next readCommandL
 // which cannot wait for anything, still ends the process).
 void holdAtInputEnd();
 bool inputEnded();              // the end of input was reached, every line before it taken
+// The line that refuses a line too long starts with this text from now on.
+void prefixInputReports(std::string_view prefix);
 // Waits for the first line; when it is the word text alone (white space around it aside) it is
 // taken, otherwise it stays for readCommandLine.
 bool firstLineIs(std::string_view text);

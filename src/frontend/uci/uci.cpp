@@ -90,6 +90,16 @@ std::string joinWords(Words::const_iterator first, Words::const_iterator last) {
     return text;
 }
 
+// While it lives, the lines printed that are no UCI (the book's warnings, the report of an
+// inconsistent position) reach the interface as "info string" lines. No search may print
+// meanwhile.
+struct InfoStrings {
+    InfoStrings() { setLinePrefix("info string "); }
+    ~InfoStrings() { setLinePrefix(""); }
+    InfoStrings(const InfoStrings&) = delete;
+    InfoStrings& operator=(const InfoStrings&) = delete;
+};
+
 double heldTo(double value, double most) { return std::clamp(value, 0.0, most); }
 
 // ---- the search
@@ -230,7 +240,12 @@ void handlePosition(UciSession& s, std::string_view rest) {
         printLine("info string position needs startpos or fen: " + std::string(rest));
         return;
     }
-    if (!setPlayableBoardFromFEN(engine.game.pos, fen)) {
+    bool playable = false;
+    {
+        const InfoStrings reported;
+        playable = setPlayableBoardFromFEN(engine.game.pos, fen);
+    }
+    if (!playable) {
         printLine("info string illegal position, the previous one is kept: " + fen);
         return;
     }
@@ -303,9 +318,10 @@ std::optional<int> readSpin(std::string_view value, const Setting& row) {
 void loadBookFile(Engine& engine, std::string_view name) {
     engine.settings.bookFile = std::string(name);
     Book fresh;
-    setLinePrefix("info string ");
-    loadBook(fresh, engine.settings.bookFile, engine.settings.bookFile);
-    setLinePrefix("");
+    {
+        const InfoStrings reported;
+        loadBook(fresh, engine.settings.bookFile, engine.settings.bookFile);
+    }
     engine.book = std::move(fresh);
 }
 
@@ -404,6 +420,7 @@ void uciLoop(Engine& engine) {
     answerUci(s);
     // a piped script ends its input right after "go": the search still ends with its move
     holdAtInputEnd();
+    prefixInputReports("info string ");
     while (true) {
         if (s.searching && searchDue(s.engine.searcher)) finishSearch(s);
         if (inputEnded()) {

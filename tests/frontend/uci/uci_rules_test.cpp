@@ -89,4 +89,29 @@ TEST(UciRules, TheEndOfInputAfterGoEndsTheSearchWithItsMove) {
     }
 }
 
+// Reports that are no UCI reach the interface as info strings; the position is then set as given.
+TEST(UciRules, ReportsThatAreNoUciComeAsInfoStrings) {
+    EngineProcess engine = startUciEngine();
+    const struct {
+        std::string line;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w KQ - 0 1",
+         {"info string DATA CORRUPTION DETECTED: W_K_CAS_BIT set when there is no rook to castle with.",
+          "info string 4k3/8/8/8/8/8/8/4K3 w KQ - 0 1"}},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 b - e3 0 1",
+         {"info string DATA CORRUPTION DETECTED: EN_PASS_SQUARE is set but no pawn to be captured.",
+          "info string 4k3/8/8/8/8/8/8/4K3 b - e3 0 1"}},
+        {std::string(std::size_t{1} << 21, 'x'),
+         {"info string Error (line too long): ignored a line of more than 1048576 characters"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 60));
+        expectLines(answers(engine, {c.line}), c.expected);
+    }
+    // the search's own lines keep no prefix afterwards
+    EXPECT_TRUE(fits("info depth 1 score *", search(engine, {"position startpos", "go depth 1"}).front()));
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
 }  // namespace
