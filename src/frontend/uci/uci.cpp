@@ -50,6 +50,9 @@ struct UciSession {
     explicit UciSession(Engine& owner) : engine(owner) {}
     Engine& engine;
     bool searching = false;       // a search runs: its "bestmove" is still to come
+    // "go infinite" or "go ponder" where the side to move has no legal move: its "bestmove 0000"
+    // waits for "stop" or "ponderhit"
+    bool nullMoveWaits = false;
     SearchReporter lines;         // prints each iteration's "info depth" lines
 };
 
@@ -117,6 +120,14 @@ void finishSearch(UciSession& s) {
     if (outcome.reply != NO_MOVE) line += " ponder " + moveToString(outcome.reply);
     printLine(line);
     clearKillers(searcher.main.killerMoves);
+}
+
+// Ends what "go" started: the search with its move, or the wait of a position without one.
+void endGo(UciSession& s) {
+    if (s.searching) finishSearch(s);
+    if (!s.nullMoveWaits) return;
+    s.nullMoveWaits = false;
+    printLine("bestmove 0000");
 }
 
 // The searcher's limits for what "go" asked, the mover's clock counting.
@@ -208,7 +219,8 @@ void handleGo(UciSession& s, std::string_view rest) {
     legalMoves(engine.game.pos, legal);
     if (legal.count == 0) {
         printLine(std::string("info depth 0 score ") + (inCheck(engine.game.pos) ? "mate 0" : "cp 0"));
-        printLine("bestmove 0000");
+        s.nullMoveWaits = go.infinite || go.ponder;
+        if (!s.nullMoveWaits) printLine("bestmove 0000");
         return;
     }
     if (s.engine.settings[OWN_BOOK] && !go.ponder && !go.infinite) {
@@ -391,18 +403,16 @@ void handleLine(UciSession& s, const std::string& line) {
                         : std::string_view(args[1].data(), static_cast<std::size_t>(args.back().data() + args.back().size() - args[1].data()));
     if (command == "isready") return printLine("readyok");
     if (command == "quit") endProcess();
-    if (command == "stop") {
-        if (s.searching) finishSearch(s);
-        return;
-    }
+    if (command == "stop") return endGo(s);
     if (command == "ponderhit") {
         if (s.searching && s.engine.searcher.limits.ponder) searchPonderhit(s.engine.searcher);
+        if (s.nullMoveWaits) endGo(s);
         return;
     }
     if (command == "debug") return;
     // Everything else reads or changes the position or the tables: a search still running (the
     // interface should have stopped it) ends first, with its move.
-    if (s.searching) finishSearch(s);
+    endGo(s);
     if (command == "uci") return answerUci(s);
     if (command == "setoption") return handleSetoption(s, rest);
     if (command == "ucinewgame") return newGame(s.engine);
@@ -425,11 +435,14 @@ void uciLoop(Engine& engine) {
         if (s.searching && searchDue(s.engine.searcher)) finishSearch(s);
         if (inputEnded()) {
             // no "stop" or "ponderhit" can come any more: the search ends as its time would
-            if (!s.searching) endProcess();
+            if (!s.searching) {
+                endGo(s);
+                endProcess();
+            }
             searchEndSoon(s.engine.searcher);
         }
         const std::optional<std::string> line =
-            s.searching ? readCommandLineUntil(searchWakeTime(s.engine.searcher)) : readCommandLine();
+            readCommandLineUntil(s.searching ? searchWakeTime(s.engine.searcher) : HUGE_VAL);
         if (line) handleLine(s, *line);
     }
 }

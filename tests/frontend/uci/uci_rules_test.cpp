@@ -114,4 +114,34 @@ TEST(UciRules, ReportsThatAreNoUciComeAsInfoStrings) {
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
+// Without a legal move a search that waits for the interface still waits before its null move.
+TEST(UciRules, NoLegalMoveWaitsForStopOrPonderhitWhereTheSearchWould) {
+    const char* const mated = "position startpos moves f2f3 e7e5 g2g4 d8h4";
+    const char* const stalemate = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+    const struct {
+        const char* position;
+        const char* go;
+        const char* end;  // what ends the wait
+        const char* info;
+    } cases[] = {
+        {mated, "go infinite", "stop", "info depth 0 score mate 0"},
+        {stalemate, "go infinite", "stop", "info depth 0 score cp 0"},
+        {mated, "go ponder wtime 1000 btime 1000", "ponderhit", "info depth 0 score mate 0"},
+        {stalemate, "go ponder", "stop", "info depth 0 score cp 0"},
+        {stalemate, "go infinite", "position startpos", "info depth 0 score cp 0"},  // the interface moved on
+    };
+    EngineProcess engine = startUciEngine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.go) + " then " + c.end);
+        expectLines(answers(engine, {c.position, c.go}), {c.info});
+        const std::vector<std::string> waiting = readUntil(engine, "bestmove", true, milliseconds(300));
+        EXPECT_TRUE(waiting.empty()) << joinLines(waiting);
+        expectLines(answers(engine, {c.end}), {"bestmove 0000"});
+    }
+    // the end of input ends the wait too
+    const EngineRun run = runEngineFull(std::string("uci\n") + stalemate + "\ngo infinite\n", makeWorkDir(SMALL_HASH));
+    EXPECT_EQ(splitLines(run.out).back(), "bestmove 0000") << run.out;
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
 }  // namespace

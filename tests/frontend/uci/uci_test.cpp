@@ -350,7 +350,7 @@ TEST(Uci, AnInfiniteMultiPVSearchStopsWithTheFirstLinesMove) {
 TEST(Uci, NoLegalMoveAnswersAtOnceWithTheNullMove) {
     EngineProcess engine = startUciEngine();
     expectLines(search(engine, {FOOLS_MATE + " d8h4", "go depth 5"}), {"info depth 0 score mate 0", "bestmove 0000"});
-    expectLines(search(engine, {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite"}),
+    expectLines(search(engine, {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go movetime 1000"}),
                 {"info depth 0 score cp 0", "bestmove 0000"});
     EXPECT_EQ(finishEngine(engine), 0);
 }
