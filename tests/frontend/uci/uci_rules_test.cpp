@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,46 @@ TEST(UciRules, NoLegalMoveWaitsForStopOrPonderhitWhereTheSearchWould) {
     // the end of input ends the wait too
     const EngineRun run = runEngineFull(std::string("uci\n") + stalemate + "\ngo infinite\n", makeWorkDir(SMALL_HASH));
     EXPECT_EQ(splitLines(run.out).back(), "bestmove 0000") << run.out;
+    EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// A score for comparing lines: a mate in n counts for more the sooner it comes, a mate against as less.
+int comparable(const std::smatch& found) {
+    const int value = std::stoi(found[4]);
+    if (found[3] == "cp") return value;
+    return value > 0 ? 1000000 - value : -1000000 - value;
+}
+
+// Several lines come best first in each iteration, and the move played is line 1's.
+TEST(UciRules, SeveralLinesComeBestFirstAndTheFirstIsPlayed) {
+    EngineProcess engine = startUciEngine();
+    const std::regex info(R"(info depth (\d+) multipv (\d+) score (cp|mate) (-?\d+) .* pv (\S+).*)");
+    for (const char* position : {"position startpos", "position startpos moves e2e4 c7c5 g1f3",
+                                 "position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"}) {
+        SCOPED_TRACE(position);
+        const std::vector<std::string> lines =
+            search(engine, {"ucinewgame", "setoption name MultiPV value 4", position, "go depth 9"});
+        int depth = 0, line = 0, previous = 0;
+        std::string firstMove;
+        for (const std::string& text : lines) {
+            std::smatch found;
+            if (!std::regex_match(text, found, info)) continue;
+            const int d = std::stoi(found[1]), k = std::stoi(found[2]), score = comparable(found);
+            if (d != depth) {
+                depth = d;
+                line = 0;
+            }
+            EXPECT_EQ(k, ++line) << text;
+            if (k == 1) firstMove = found[5];
+            if (k > 1) {
+                EXPECT_LE(score, previous) << "line " << k << " of depth " << d << ": " << joinLines(lines);
+            }
+            previous = score;
+        }
+        EXPECT_EQ(depth, 9) << joinLines(lines);
+        EXPECT_EQ(line, 4) << joinLines(lines);
+        EXPECT_EQ(lines.back().substr(0, lines.back().find(" ponder")), "bestmove " + firstMove) << joinLines(lines);
+    }
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
