@@ -87,6 +87,11 @@ struct Searcher {
     TTRecord rootEntryAside{};           // the root's entry, while a search kept to some moves runs
 };
 
+// The threads every search uses from now on, the main one included. The helpers beyond it are
+// made at once, each with a pawn table of the main context's size and its thread waiting, so that
+// no search, stop or clock waits for them; with the main pawn table not yet made, they are made
+// by the next call. No search may run.
+void setSearchThreads(Searcher& s, int threads);
 // Starts a search of pos on the searcher's thread (a running one is stopped first); pos and the
 // reporter must stay put until it is stopped or waited for. False, with nothing started, if the
 // thread cannot start.
