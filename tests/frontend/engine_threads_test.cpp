@@ -3,6 +3,7 @@
 // The machine these run on has about 15 cores: 64 and 128 threads share them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,34 @@ TEST(EngineThreads, TheConfigurationsThreadsAndCoresAreMadeBeforeTheFirstSearch)
         readUntilMatch(xboard, "move *");
         EXPECT_LT(millisecondsSince(start), 1000);
         EXPECT_EQ(finishEngine(xboard), 0);
+    }
+}
+
+// The engine's resident memory in megabytes.
+long residentMegabytes(const EngineProcess& engine) {
+    std::ifstream status("/proc/" + std::to_string(engine.pid) + "/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:" && status >> word) return std::stol(word) / 1024;
+    return -1;
+}
+
+// "memory" covers the tables of every thread, whether "cores" comes before or after it; on one
+// thread the tables keep the sizes "memory" always gave them.
+TEST(EngineThreads, MemoryCoversThePawnTablesOfEveryThread) {
+    if (SANITIZED_ENGINE) GTEST_SKIP() << "a sanitized engine holds shadow memory besides its own";
+    const std::vector<std::string> orders[] = {{"memory 64", "cores 64"}, {"cores 64", "memory 64"},
+                                               {"cores 16", "memory 64", "cores 64"}};
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order.front());
+        EngineProcess engine = startReadyEngine(SMALL_HASH + "gui_options = 1\n");
+        sendLines(engine, order);
+        expectLines(collectUntilPong(engine), {});
+        // the tables within 64 MB, the program and its threads' stacks in use besides
+        EXPECT_LT(residentMegabytes(engine), 64 + 24);
+        sendLines(engine, {"new", "level 0 1 0", "time 100", "otim 100", "go"});
+        EXPECT_FALSE(readUntilMatch(engine, "move *").empty());
+        EXPECT_EQ(finishEngine(engine), 0);
     }
 }
 
