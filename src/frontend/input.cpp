@@ -18,7 +18,6 @@
 #include "board/fen.h"
 #include "board/output.h"
 #include "search/clock.h"
-#include "search/ttable.h"
 
 namespace {
 
@@ -242,7 +241,6 @@ void endInputWatch() {
 }
 
 void endProcess() {
-    ttStopFilling();
     std::fflush(stdout);
     std::_Exit(0);
 }
