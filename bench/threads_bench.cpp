@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     for (int threads : counts) {
         engines.push_back(std::make_unique<Engine>(Settings{}));
         allocateEngineTables(*engines.back());
-        engines.back()->searcher.helpers.threads = threads;
+        setSearchThreads(engines.back()->searcher, threads);
     }
     std::vector<Run> runs(counts.size());
     for (int i = 0; i < positions; ++i)

@@ -10,16 +10,27 @@
 
 namespace {
 
-// The settings the searcher reads: its threads and the main context's parameters, which its
-// helpers copy at each search.
+// The main context's parameters, which the helpers copy at each search.
 void useSearchSettings(Searcher& searcher, const Settings& settings) {
-    searcher.helpers.threads = settings[THREADS];
     searcher.main.params = {settings[R_NULL_MOVE], settings[EASY_MOVE_DELTA], settings[FAIL_LOW_THRESHOLD]};
+}
+
+// The threads the settings give, made at once; where "memory" set the whole, the tables are
+// sized again to keep within it.
+void useThreads(Engine& engine) {
+    if (engine.memory) {
+        const std::optional<TableSizes> sizes = tableSizesWithin(engine.settings, *engine.memory);
+        if (sizes && resizeTables(engine, *sizes)) return;
+    }
+    setSearchThreads(engine.searcher, engine.settings[THREADS]);
 }
 
 }  // namespace
 
-Engine::Engine(const Settings& read) : settings(read) { useSearchSettings(searcher, settings); }
+Engine::Engine(const Settings& read) : settings(read) {
+    useSearchSettings(searcher, settings);
+    setSearchThreads(searcher, settings[THREADS]);
+}
 
 void buildProcessTables() {
     static const bool built = (initTables(), initEval(), true);
@@ -31,6 +42,7 @@ void allocateEngineTables(Engine& engine) {
     ttAllocate(engine.searcher.tt, engine.settings[HASH_SIZE]);
     loadBook(engine.book, findBookFile(currentFilePlaces(), bookFileName));
     allocatePawnHash(engine.searcher.main.pawns, pawnEntriesFor(engine.settings[PAWN_HASH_SIZE]));
+    setSearchThreads(engine.searcher, engine.settings[THREADS]);  // each with a pawn table of that size
 }
 
 void setUpEngine(Engine& engine) {
@@ -59,23 +71,31 @@ Move bookMoveFor(Engine& engine, const MoveList& rootMoves) {
 void changeSetting(Engine& engine, const Setting& setting, int value) {
     storeSetting(engine.settings, setting, value);
     useSearchSettings(engine.searcher, engine.settings);
+    if (settingId(setting) == THREADS) useThreads(engine);
 }
 
 std::optional<TableSizes> tableSizesWithin(const Settings& settings, int megabytes) {
     if (megabytes < 2) return std::nullopt;
-    const int pawn = std::clamp(megabytes / 8, 1, settings[PAWN_HASH_SIZE]);
+    const int pawn = std::clamp(megabytes / 8, 1, settings[PAWN_HASH_SIZE] * settings[THREADS]);
     return TableSizes{std::min(megabytes - pawn, MAX_HASH_SIZE), pawn};
+}
+
+std::uint32_t pawnEntriesOfEachThread(TableSizes sizes, int threads) {
+    const std::uint64_t all = std::uint64_t{pawnEntriesFor(1)} * static_cast<std::uint64_t>(sizes.pawn);
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, all / static_cast<std::uint64_t>(std::max(1, threads))));
 }
 
 bool resizeTables(Engine& engine, TableSizes sizes) {
     // Both new tables are made before either replaces its old one, so that a failure keeps both.
     const bool newTransposition = ttEntriesFor(sizes.transposition) != engine.searcher.tt.count;
-    const bool newPawn = pawnEntriesFor(sizes.pawn) != engine.searcher.main.pawns.count;
+    const std::uint32_t pawnEntries = pawnEntriesOfEachThread(sizes, engine.settings[THREADS]);
+    const bool newPawn = pawnEntries != engine.searcher.main.pawns.count;
     TranspositionTable transposition;
     PawnTable pawns;
     if (newTransposition && !ttTryAllocate(transposition, sizes.transposition)) return false;
-    if (newPawn && !tryAllocatePawnHash(pawns, pawnEntriesFor(sizes.pawn))) return false;
+    if (newPawn && !tryAllocatePawnHash(pawns, pawnEntries)) return false;
     if (newTransposition) engine.searcher.tt = std::move(transposition);
     if (newPawn) engine.searcher.main.pawns = std::move(pawns);
+    setSearchThreads(engine.searcher, engine.settings[THREADS]);  // the helpers' tables to the main one's size
     return true;
 }

@@ -1,6 +1,7 @@
 // The engine record both protocols share, its set-up, new game, book choice and settings.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,7 @@ struct Engine {
     Book book;
     Game game;
     bool initPending = true;            // the tables, book and clocks are not set up yet
+    std::optional<int> memory;          // the megabytes "memory" gave all the tables, once it did
 };
 
 // The process-wide tables (attack tables and keys, evaluation tables), built at the first call.
@@ -47,14 +49,19 @@ Move bookMoveFor(Engine& engine, const MoveList& rootMoves);
 // Stores a setting's new value where the engine and its search read it. No search may run.
 void changeSetting(Engine& engine, const Setting& setting, int value);
 
-// Megabytes of the two hash tables.
+// Megabytes of the hash tables: the transposition table, and the pawn tables of every search
+// thread together, each thread holding an equal part.
 struct TableSizes {
     int transposition;
     int pawn;
 };
-// The sizes of both tables within that many megabytes in all: the pawn table keeps its set size
-// up to an eighth of the whole, the transposition table takes the rest. Nothing below 2 MB.
+// The sizes of the tables within that many megabytes in all, on the threads the settings give:
+// the pawn tables keep their set size each up to an eighth of the whole together, the
+// transposition table takes the rest. Nothing below 2 MB.
 std::optional<TableSizes> tableSizesWithin(const Settings& settings, int megabytes);
-// Gives both tables those sizes (zeroed); false, with both kept as they were, when the memory
-// cannot be had. No search may run.
+// The entries of each thread's pawn table on that many threads.
+std::uint32_t pawnEntriesOfEachThread(TableSizes sizes, int threads);
+// Gives the tables those sizes (zeroed) on the threads the settings give; false, with the
+// transposition and the main pawn table kept as they were, when the memory cannot be had. No
+// search may run.
 bool resizeTables(Engine& engine, TableSizes sizes);

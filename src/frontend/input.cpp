@@ -15,9 +15,9 @@
 #include <mutex>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/output.h"
 #include "search/clock.h"
-#include "search/ttable.h"
 
 namespace {
 
@@ -66,6 +66,9 @@ struct Reader {
     LineWatcher watcher;
     bool threaded = false;
     bool woken = false;
+    bool holdAtEnd = false;  // the end of input is left to whoever reads
+    std::string reportPrefix;  // of the line that refuses a line too long
+    bool ended = false;      // the end of input was taken
     LineAssembler assembler;
 };
 
@@ -152,9 +155,15 @@ std::optional<std::string> takeLine(std::optional<double> deadline) {
     while (true) {
         std::optional<Entry> entry = nextEntry(r, deadline, false);
         if (!entry) return std::nullopt;
-        if (entry->kind == EntryKind::END) endProcess();
+        if (entry->kind == EntryKind::END) {
+            const std::lock_guard<std::mutex> hold(r.lock);
+            if (!r.holdAtEnd) endProcess();
+            r.ended = true;  // no line follows: the next timed reads just wait
+            return std::nullopt;
+        }
         if (entry->kind == EntryKind::LINE) return std::move(entry->text);
-        printfLine("Error (line too long): ignored a line of more than %zu characters", MAX_LINE_LENGTH);
+        printLine(r.reportPrefix + "Error (line too long): ignored a line of more than " +
+                  std::to_string(MAX_LINE_LENGTH) + " characters");
     }
 }
 
@@ -176,7 +185,11 @@ void startInputReader() {
     pthread_attr_destroy(&attributes);
 }
 
-std::string readCommandLine() { return *takeLine(std::nullopt); }
+std::string readCommandLine() {
+    std::optional<std::string> line = takeLine(std::nullopt);
+    if (!line) endProcess();  // the end of input, held: no line will ever come
+    return std::move(*line);
+}
 
 std::optional<std::string> readCommandLineUntil(double deadline) { return takeLine(deadline); }
 
@@ -190,9 +203,29 @@ void wakeLineWait() {
 bool firstLineIs(std::string_view text) {
     Reader& r = reader();
     const Entry first = *nextEntry(r, std::nullopt, true);
-    if (first.kind != EntryKind::LINE || first.text != text) return false;
+    // white space around the word does not count
+    const std::vector<std::string_view> words = splitWords(first.text);
+    if (first.kind != EntryKind::LINE || words.size() != 1 || words[0] != text) return false;
     nextEntry(r, std::nullopt, false);
     return true;
+}
+
+void holdAtInputEnd() {
+    Reader& r = reader();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.holdAtEnd = true;
+}
+
+void prefixInputReports(std::string_view prefix) {
+    Reader& r = reader();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.reportPrefix = prefix;
+}
+
+bool inputEnded() {
+    Reader& r = reader();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    return r.ended;
 }
 
 void watchInput(LineWatcher watcher) {
@@ -208,7 +241,6 @@ void endInputWatch() {
 }
 
 void endProcess() {
-    ttStopFilling();
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -26,8 +26,15 @@ std::string readCommandLine();
 // thread it just waits for the line.
 std::optional<std::string> readCommandLineUntil(double deadline);
 void wakeLineWait();                    // ends the current or next readCommandLineUntil early
-// Waits for the first line; when it equals text it is taken, otherwise it stays for
-// readCommandLine.
+// From now on the end of input does not end the process: readCommandLineUntil then gives
+// nothing and inputEnded holds, so that the reader can finish its work first (readCommandLine,
+// which cannot wait for anything, still ends the process).
+void holdAtInputEnd();
+bool inputEnded();              // the end of input was reached, every line before it taken
+// The line that refuses a line too long starts with this text from now on.
+void prefixInputReports(std::string_view prefix);
+// Waits for the first line; when it is the word text alone (white space around it aside) it is
+// taken, otherwise it stays for readCommandLine.
 bool firstLineIs(std::string_view text);
 // While a watcher is set, each line that arrives is shown to it first, on the reader's thread:
 // it returns whether the line is still queued for the loop. The end of input then ends the

@@ -13,15 +13,12 @@ constexpr int PATTERNS = 20;
 constexpr int blockSize[PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
 constexpr int blockPhase[PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
-// The helper's context made ready for the next search: the main search's settings and root
-// moves, a pawn table of the main one's size. False if that table cannot be had.
-bool prepare(Helper& helper, const SearchContext& main) {
+// The helper's context made ready for the next search: the main search's settings and root moves.
+void prepare(Helper& helper, const SearchContext& main) {
     SearchContext& ctx = helper.ctx;
-    if (ctx.pawns.count != main.pawns.count && !tryAllocatePawnHash(ctx.pawns, main.pawns.count)) return false;
     ctx.params = main.params;
     ctx.rootMoves = main.rootMoves;
     ctx.stopSearch = false;
-    return true;
 }
 
 // The helper's thread: a deepening each time the main search raises `searching`.
@@ -41,22 +38,23 @@ void helperLoop(Helper& helper) {
     }
 }
 
-// Hands the helper a search on a copy of pos, its thread started first if it has none; false if
-// it cannot run.
+// Whether the helper has what a search needs: its pawn table and its thread.
+bool ready(const Helper& helper) { return helper.ctx.pawns.count > 0 && helper.thread.joinable(); }
+
+// Hands the helper a search on a copy of pos; false if the copy cannot be had.
 bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index,
                  BusyNodes& busy) {
     helper.ctx.nodeCount = 0;
     helper.ctx.busyNodes = &busy;
     helper.report.completed = 0;
-    if (!prepare(helper, main)) return false;
+    prepare(helper, main);
     helper.report.index = index;
     helper.report.leaderStop = &main.stopSearch;
     helper.report.leaderLastIteration = lastIteration;
     try {
         helper.pos = pos;
-        if (!helper.thread.joinable()) helper.thread = std::thread([&helper] { helperLoop(helper); });
     } catch (const std::exception&) {
-        return false;  // a thread that cannot start leaves the search to the others
+        return false;  // the search is left to the others
     }
     const std::lock_guard<std::mutex> hold(helper.lock);
     helper.searching = true;
@@ -88,21 +86,35 @@ HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
     return deepest;
 }
 
+void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uint32_t pawnEntries) {
+    const std::size_t wanted = threads > 1 ? static_cast<std::size_t>(threads - 1) : 0;
+    while (pool.helpers.size() > wanted) pool.helpers.pop_back();
+    // with memory short the searches run on the helpers there are
+    try {
+        if (wanted > 0 && pool.busy == nullptr) pool.busy = std::make_unique<BusyNodes>();
+        while (pool.helpers.size() < wanted) pool.helpers.push_back(std::make_unique<Helper>(tt));
+    } catch (const std::exception&) {
+    }
+    for (const std::unique_ptr<Helper>& helper : pool.helpers) {
+        if (helper->ctx.pawns.count != pawnEntries) tryAllocatePawnHash(helper->ctx.pawns, pawnEntries);
+        if (helper->thread.joinable()) continue;
+        try {
+            Helper& waiting = *helper;
+            helper->thread = std::thread([&waiting] { helperLoop(waiting); });
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads) {
+    const std::lock_guard<std::mutex> hold(pool.starting);
     main.busyNodes = nullptr;
     pool.started = 0;
-    if (threads <= 1) return 0;
+    if (threads <= 1 || pool.busy == nullptr) return 0;  // without busy the threads could not keep apart
     const std::size_t wanted = static_cast<std::size_t>(threads - 1);
-    while (pool.helpers.size() > wanted) pool.helpers.pop_back();
-    try {
-        if (pool.busy == nullptr) pool.busy = std::make_unique<BusyNodes>();
-        while (pool.helpers.size() < wanted) pool.helpers.push_back(std::make_unique<Helper>(main.tt));
-    } catch (const std::exception&) {
-        // with memory short the search runs on the helpers it has
-    }
-    if (pool.busy == nullptr) return 0;  // the threads could not keep out of each other's nodes
-    for (std::size_t i = 0; i < pool.helpers.size(); ++i) {
-        if (!startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy))
+    for (std::size_t i = 0; i < pool.helpers.size() && pool.started < wanted; ++i) {
+        if (!ready(*pool.helpers[i]) ||
+            !startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy))
             continue;
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;
@@ -122,8 +134,13 @@ Helper::~Helper() {
     thread.join();
 }
 
-void stopHelpers(HelperPool& pool) {
+void raiseHelperStops(HelperPool& pool) {
+    const std::lock_guard<std::mutex> hold(pool.starting);
     for (std::size_t i = 0; i < pool.started; ++i) pool.helpers[i]->ctx.stopSearch = true;
+}
+
+void stopHelpers(HelperPool& pool) {
+    raiseHelperStops(pool);
     for (std::size_t i = 0; i < pool.started; ++i) {
         Helper& helper = *pool.helpers[i];
         std::unique_lock<std::mutex> hold(helper.lock);

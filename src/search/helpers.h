@@ -36,23 +36,31 @@ struct Helper {
     std::thread thread;
 };
 
-// The helpers a main search starts; made when a search first needs them.
+// The helpers a main search starts; made with their tables and threads by makeHelpers, when the
+// number of threads is set, so that no search waits for them.
 struct HelperPool {
     int threads = 1;                              // threads a search uses, the main one included
-    std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them once a search has run
+    std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them, or fewer where memory ran short
     std::size_t started = 0;                      // helpers the running or last search started
-    // the nodes the threads of the running search work on; made by the first search on several
-    // threads, so that an engine on one thread does not hold it
+    std::mutex starting;                          // held while they are started, so that a stop sees them all
+    // the nodes the threads of the running search work on; made with the first helper, so that
+    // an engine on one thread does not hold it
     std::unique_ptr<BusyNodes> busy;
 };
 
-// Starts a helper thread for each of the `threads` beyond the main one (none for 1), each
+// Gives the pool threads - 1 helpers (none for 1), each with a pawn table of pawnEntries and its
+// thread started and waiting for a search. A helper whose table or thread cannot be had is left
+// out of the searches. No search may run.
+void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uint32_t pawnEntries);
+// Hands each of the pool's helpers, up to the `threads` beyond the main one (none for 1), a
 // deepening on its own copy of pos with the main context's settings, until stopHelpers. A helper
-// whose pawn table or thread cannot be had is left out: the search runs on fewer threads. A
-// helper that completes iteration lastIteration raises the main search's stop. Returns the
-// number started.
+// that completes iteration lastIteration raises the main search's stop. Returns the number
+// started.
 std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads);
 void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and waits until it has returned
+// Sets the stop flag of every helper of the running search without waiting, from any thread:
+// so that they stop together with the main search instead of after it.
+void raiseHelperStops(HelperPool& pool);
 std::uint64_t helperNodes(const HelperPool& pool);   // nodes the helpers of the running or last search entered
 // Whether helper number `helper` (1 upwards) leaves out iteration `depth`: helpers spread over
 // neighbouring depths, so that they fill the table ahead of the main search instead of beside it.

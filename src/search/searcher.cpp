@@ -133,6 +133,11 @@ SearchOutcome join(Searcher& s) {
 
 Searcher::~Searcher() { searchStop(*this); }
 
+void setSearchThreads(Searcher& s, int threads) {
+    s.helpers.threads = threads;
+    if (s.main.pawns.count > 0) makeHelpers(s.helpers, s.tt, threads, s.main.pawns.count);
+}
+
 bool searchStart(Searcher& s, Position& pos, const SearchLimits& limits, const SearchReporter* reporter) {
     searchStop(s);  // there is never more than one search
     prepare(s, pos, limits, reporter);
@@ -149,7 +154,10 @@ bool searchStart(Searcher& s, Position& pos, const SearchLimits& limits, const S
 }
 
 SearchOutcome searchStop(Searcher& s) {
-    if (s.thread.joinable()) s.main.stopSearch = true;
+    if (s.thread.joinable()) {
+        s.main.stopSearch = true;
+        raiseHelperStops(s.helpers);
+    }
     return join(s);
 }
 
@@ -165,6 +173,12 @@ SearchOutcome searchRun(Searcher& s, Position& pos, const SearchLimits& limits, 
 void searchPonderhit(Searcher& s) {
     s.limits.ponder = false;
     s.deadline = nowSeconds() + budgetSeconds(s.limits);
+}
+
+void searchEndSoon(Searcher& s) {
+    if (!waitsForStop(s.limits)) return;
+    s.limits.ponder = s.limits.infinite = false;
+    s.deadline = nowSeconds();
 }
 
 bool searchRunning(const Searcher& s) { return s.thread.joinable(); }

@@ -87,6 +87,11 @@ struct Searcher {
     TTRecord rootEntryAside{};           // the root's entry, while a search kept to some moves runs
 };
 
+// The threads every search uses from now on, the main one included. The helpers beyond it are
+// made at once, each with a pawn table of the main context's size and its thread waiting, so that
+// no search, stop or clock waits for them; with the main pawn table not yet made, they are made
+// by the next call. No search may run.
+void setSearchThreads(Searcher& s, int threads);
 // Starts a search of pos on the searcher's thread (a running one is stopped first); pos and the
 // reporter must stay put until it is stopped or waited for. False, with nothing started, if the
 // thread cannot start.
@@ -101,6 +106,9 @@ SearchOutcome searchWait(Searcher& s);
 SearchOutcome searchRun(Searcher& s, Position& pos, const SearchLimits& limits, const SearchReporter* reporter);
 // A pondering search becomes the search of the engine's own move: its time budget runs from now.
 void searchPonderhit(Searcher& s);
+// A search that waits for the stop no longer does: it is due as soon as its first iteration is
+// complete.
+void searchEndSoon(Searcher& s);
 bool searchRunning(const Searcher& s);
 // Whether a running search is due to be stopped: it ended by itself, or its time is up and its
 // first iteration complete. Never for a search that waits for the stop.

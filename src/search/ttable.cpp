@@ -73,17 +73,14 @@ std::uint32_t ttEntriesFor(int megabytes) {
 
 namespace {
 
-// Set as the process ends: a fill still running stops at its next step.
-std::atomic<bool> fillingStopped{false};
-
-// Pages filled by one call: small enough that a fill told to stop ends soon.
+// Pages filled by one call.
 constexpr std::size_t FILL_STEP = std::size_t{8} << 20;
 
 // Gives the pages of [start, start + bytes) their memory a step at a time. The kernel fills them
 // in place (MADV_POPULATE_WRITE); where it cannot (before Linux 5.14) they are zeroed by hand. A
 // step the kernel refuses for want of memory leaves the rest to the page faults of the searches.
 void fillPages(char* start, std::size_t bytes) {
-    for (std::size_t done = 0; done < bytes && !fillingStopped.load(std::memory_order_relaxed); done += FILL_STEP) {
+    for (std::size_t done = 0; done < bytes; done += FILL_STEP) {
         const std::size_t step = std::min(FILL_STEP, bytes - done);
         if (madvise(start + done, step, MADV_POPULATE_WRITE) == 0) continue;
         if (errno == EINVAL) std::memset(start + done, 0, bytes - done);
@@ -137,8 +134,6 @@ void fillTable(char* table, std::size_t bytes) {
 }  // namespace
 
 void TTRelease::operator()(TTEntry* entries) const { munmap(entries, bytes); }
-
-void ttStopFilling() { fillingStopped.store(true, std::memory_order_relaxed); }
 
 TranspositionTable& TranspositionTable::operator=(TranspositionTable&& other) noexcept {
     entries = std::move(other.entries);

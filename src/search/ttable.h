@@ -83,9 +83,6 @@ void ttAllocate(TranspositionTable& tt, int megabytes);     // the entries of th
 // it was, when the memory cannot be had. The old entries are held until the new ones exist.
 bool ttTryAllocate(TranspositionTable& tt, int megabytes);
 void ttClear(TranspositionTable& tt);                       // every entry zeroed
-// Ends a fill of a new table's pages still in progress at its next step: the process is about
-// to end and need not wait for it. The tables stay usable.
-void ttStopFilling();
 // Score or TT_NO_SCORE for the position of that key; move gets its stored move or 0.
 int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, int alpha, int beta, Move& move);
 // Stores a result for the position of that key; false if the stored one is kept.

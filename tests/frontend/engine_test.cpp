@@ -27,6 +27,28 @@ TEST(TableSizes, WithinTheWholeThePawnTableKeepsItsSizeUpToAnEighth) {
     EXPECT_EQ(tableSizesWithin(settings, 64)->pawn, 1);
 }
 
+// On several threads the pawn tables share the pawn part of the whole, each one up to its set size.
+TEST(TableSizes, EveryThreadsPawnTableIsWithinTheWhole) {
+    Settings settings;  // pawn_hash_size 8
+    const struct {
+        int threads, megabytes, transposition, pawn;
+        std::uint32_t eachThread;  // pawn entries
+    } cases[] = {
+        {1, 64, 56, 8, pawnEntriesFor(8)},         {4, 64, 56, 8, pawnEntriesFor(2)},
+        {4, 1000, 968, 32, pawnEntriesFor(8)},     {64, 64, 56, 8, pawnEntriesFor(8) / 64},
+        {256, 2, 1, 1, pawnEntriesFor(1) / 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.megabytes) + " MB");
+        settings.values[THREADS] = c.threads;
+        const auto sizes = tableSizesWithin(settings, c.megabytes);
+        ASSERT_TRUE(sizes);
+        EXPECT_EQ(sizes->transposition, c.transposition);
+        EXPECT_EQ(sizes->pawn, c.pawn);
+        EXPECT_EQ(pawnEntriesOfEachThread(*sizes, c.threads), c.eachThread);
+    }
+}
+
 TEST(TableSizes, ResizingGivesBothTablesTheirSizesAndKeepsATableWhoseSizeStays) {
     Engine engine{Settings{}};
     ttAllocate(engine.searcher.tt, 16);

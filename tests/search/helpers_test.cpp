@@ -21,7 +21,7 @@ protected:
     // A background deepening to that depth on `threads` threads, from empty tables.
     DeepeningResult searchOn(int threads, const std::string& fen, int depth) {
         setUpSearch(engine, fen);
-        engine.searcher.helpers.threads = threads;
+        setSearchThreads(engine.searcher, threads);
         return deepen(ctx, pos, Deepening{true, depth}, 0.0);
     }
     bool isLegalHere(Move m) { return findLegalMove(pos, m) != NO_MOVE; }
@@ -153,7 +153,7 @@ TEST_F(Helpers, AHelperScoresIterationsAsFarOutOfItsWindowAsTheMainSearch) {
 // An analysis on eight threads stops as soon as it is asked to, every helper joined.
 TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
     setUpSearch(engine, cases[3].fen);
-    engine.searcher.helpers.threads = 8;
+    setSearchThreads(engine.searcher, 8);
     searchStart(engine.searcher, pos, untilStopped(), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(searchRunning(engine.searcher));
@@ -167,9 +167,9 @@ TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
 // The benchmark searches on one thread whatever the setting: its node count is the fingerprint.
 TEST_F(Helpers, BenchSearchesOnOneThread) {
     setUpSearch(engine, cases[3].fen);
-    engine.searcher.helpers.threads = 4;
+    setSearchThreads(engine.searcher, 4);
     searchStart(engine.searcher, pos, benchmarkSearch(), nullptr);
     searchWait(engine.searcher);
     EXPECT_EQ(searchedNodes(ctx), ctx.nodeCount);
-    EXPECT_TRUE(engine.searcher.helpers.helpers.empty());
+    EXPECT_EQ(engine.searcher.helpers.started, 0u);
 }

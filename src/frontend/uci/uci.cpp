@@ -50,6 +50,9 @@ struct UciSession {
     explicit UciSession(Engine& owner) : engine(owner) {}
     Engine& engine;
     bool searching = false;       // a search runs: its "bestmove" is still to come
+    // "go infinite" or "go ponder" where the side to move has no legal move: its "bestmove 0000"
+    // waits for "stop" or "ponderhit"
+    bool nullMoveWaits = false;
     SearchReporter lines;         // prints each iteration's "info depth" lines
 };
 
@@ -78,6 +81,28 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
+// The words from first to last as one text, one blank between each: UCI allows any white space
+// between words.
+using Words = std::vector<std::string_view>;
+std::string joinWords(Words::const_iterator first, Words::const_iterator last) {
+    std::string text;
+    for (auto word = first; word != last; ++word) {
+        if (!text.empty()) text += ' ';
+        text += *word;
+    }
+    return text;
+}
+
+// While it lives, the lines printed that are no UCI (the book's warnings, the report of an
+// inconsistent position) reach the interface as "info string" lines. No search may print
+// meanwhile.
+struct InfoStrings {
+    InfoStrings() { setLinePrefix("info string "); }
+    ~InfoStrings() { setLinePrefix(""); }
+    InfoStrings(const InfoStrings&) = delete;
+    InfoStrings& operator=(const InfoStrings&) = delete;
+};
+
 double heldTo(double value, double most) { return std::clamp(value, 0.0, most); }
 
 // ---- the search
@@ -96,6 +121,14 @@ void finishSearch(UciSession& s) {
     if (outcome.reply != NO_MOVE) line += " ponder " + moveText(outcome.reply, game, Protocol::UCI);
     printLine(line);
     clearKillers(searcher.main.killerMoves);
+}
+
+// Ends what "go" started: the search with its move, or the wait of a position without one.
+void endGo(UciSession& s) {
+    if (s.searching) finishSearch(s);
+    if (!s.nullMoveWaits) return;
+    s.nullMoveWaits = false;
+    printLine("bestmove 0000");
 }
 
 // The searcher's limits for what "go" asked, the mover's clock counting.
@@ -187,7 +220,8 @@ void handleGo(UciSession& s, std::string_view rest) {
     legalMoves(engine.game.pos, legal);
     if (legal.count == 0) {
         printLine(std::string("info depth 0 score ") + (inCheck(engine.game.pos) ? "mate 0" : "cp 0"));
-        printLine("bestmove 0000");
+        s.nullMoveWaits = go.infinite || go.ponder;
+        if (!s.nullMoveWaits) printLine("bestmove 0000");
         return;
     }
     if (s.engine.settings[OWN_BOOK] && !go.ponder && !go.infinite) {
@@ -208,27 +242,32 @@ void handleGo(UciSession& s, std::string_view rest) {
 
 void handlePosition(UciSession& s, std::string_view rest) {
     Engine& engine = s.engine;
-    const std::size_t movesAt = rest.find(" moves");
-    const std::string_view setUp = rest.substr(0, movesAt);
-    std::string_view fen;
-    if (setUp == "startpos")
+    const Words words = splitWords(rest);
+    const auto movesAt = std::find(words.begin(), words.end(), "moves");
+    std::string fen;
+    if (!words.empty() && words[0] == "startpos" && movesAt == words.begin() + 1)
         fen = START_FEN;
-    else if (startsWith("fen ", setUp))
-        fen = setUp.substr(4);
+    else if (!words.empty() && words[0] == "fen")
+        fen = joinWords(words.begin() + 1, movesAt);
     else {
         printLine("info string position needs startpos or fen: " + std::string(rest));
         return;
     }
-    if (!setPlayableBoardFromFEN(engine.game.pos, fen)) {
-        printLine("info string illegal position, the previous one is kept: " + std::string(fen));
+    bool playable = false;
+    {
+        const InfoStrings reported;
+        playable = setPlayableBoardFromFEN(engine.game.pos, fen);
+    }
+    if (!playable) {
+        printLine("info string illegal position, the previous one is kept: " + fen);
         return;
     }
     markGameStart(engine.game);
-    if (movesAt == std::string_view::npos) return;
-    for (std::string_view text : splitWords(rest.substr(movesAt + 6))) {
-        const Move move = readMove(engine.game.pos, text, Protocol::UCI);
+    if (movesAt == words.end()) return;
+    for (auto text = movesAt + 1; text != words.end(); ++text) {
+        const Move move = readMove(engine.game.pos, *text, Protocol::UCI);
         if (move == NO_MOVE) {
-            printLine("info string illegal move " + std::string(text) + ", the moves from it on are ignored");
+            printLine("info string illegal move " + std::string(*text) + ", the moves from it on are ignored");
             return;
         }
         makeMove(engine.game.pos, move);
@@ -295,9 +334,10 @@ std::optional<int> readSpin(std::string_view value, const Setting& row) {
 void loadBookFile(Engine& engine, std::string_view name) {
     engine.settings.bookFile = std::string(name);
     Book fresh;
-    setLinePrefix("info string ");
-    loadBook(fresh, engine.settings.bookFile, engine.settings.bookFile);
-    setLinePrefix("");
+    {
+        const InfoStrings reported;
+        loadBook(fresh, engine.settings.bookFile, engine.settings.bookFile);
+    }
     engine.book = std::move(fresh);
 }
 
@@ -335,14 +375,14 @@ std::string setOption(UciSession& s, const UciOption& option, std::string_view v
 }
 
 void handleSetoption(UciSession& s, std::string_view rest) {
-    if (!startsWith("name ", rest)) {
+    const Words words = splitWords(rest);
+    if (words.empty() || words[0] != "name") {
         printLine("info string setoption needs a name: " + std::string(rest));
         return;
     }
-    const std::size_t valueAt = rest.find(" value ");
-    std::string_view name = rest.substr(5, valueAt == std::string_view::npos ? std::string_view::npos : valueAt - 5);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    const std::string_view value = valueAt == std::string_view::npos ? std::string_view() : rest.substr(valueAt + 7);
+    const auto valueAt = std::find(words.begin(), words.end(), "value");
+    const std::string name = joinWords(words.begin() + 1, valueAt);
+    const std::string value = valueAt == words.end() ? std::string() : joinWords(valueAt + 1, words.end());
     for (const UciOption& option : uciOptions) {
         if (lowerCase(option.name) != lowerCase(name)) continue;
         const std::string refusal = setOption(s, option, value);
@@ -365,26 +405,25 @@ void answerUci(UciSession& s) {
 }
 
 void handleLine(UciSession& s, const std::string& line) {
-    const std::vector<std::string_view> args = splitWords(line);
+    const Words args = splitWords(line);
     if (args.empty()) return;
     const std::string_view command = args[0];
-    const std::size_t restAt = line.find(command) + command.size();
-    std::string_view rest = std::string_view(line).substr(std::min(restAt + 1, line.size()));
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    // the rest from the second word to the last, as the line gives it
+    const std::string_view rest =
+        args.size() < 2 ? std::string_view()
+                        : std::string_view(args[1].data(), static_cast<std::size_t>(args.back().data() + args.back().size() - args[1].data()));
     if (command == "isready") return printLine("readyok");
     if (command == "quit") endProcess();
-    if (command == "stop") {
-        if (s.searching) finishSearch(s);
-        return;
-    }
+    if (command == "stop") return endGo(s);
     if (command == "ponderhit") {
         if (s.searching && s.engine.searcher.limits.ponder) searchPonderhit(s.engine.searcher);
+        if (s.nullMoveWaits) endGo(s);
         return;
     }
     if (command == "debug") return;
     // Everything else reads or changes the position or the tables: a search still running (the
     // interface should have stopped it) ends first, with its move.
-    if (s.searching) finishSearch(s);
+    endGo(s);
     if (command == "uci") return answerUci(s);
     if (command == "setoption") return handleSetoption(s, rest);
     if (command == "ucinewgame") return newGame(s.engine);
@@ -400,10 +439,21 @@ void uciLoop(Engine& engine) {
     s.lines.iteration = [&s](const IterationReport& report) { printLine(infoLine(report, s.engine.game.pos)); };
     s.lines.done = wakeLineWait;
     answerUci(s);
+    // a piped script ends its input right after "go": the search still ends with its move
+    holdAtInputEnd();
+    prefixInputReports("info string ");
     while (true) {
         if (s.searching && searchDue(s.engine.searcher)) finishSearch(s);
+        if (inputEnded()) {
+            // no "stop" or "ponderhit" can come any more: the search ends as its time would
+            if (!s.searching) {
+                endGo(s);
+                endProcess();
+            }
+            searchEndSoon(s.engine.searcher);
+        }
         const std::optional<std::string> line =
-            s.searching ? readCommandLineUntil(searchWakeTime(s.engine.searcher)) : readCommandLine();
+            readCommandLineUntil(s.searching ? searchWakeTime(s.engine.searcher) : HUGE_VAL);
         if (line) handleLine(s, *line);
     }
 }

@@ -105,7 +105,9 @@ void engineMove(Xboard& xb) {
     makeMove(pos, move);
     xb.ignoreNextUndo = false;  // an "undo" from now on is meant for this game's moves
     xb.lastEngineMoveTime = nowSeconds();
-    if (drawTest(xb)) return;
+    // a mate ends the game, even on the move that passes the fifty-move limit
+    const bool mates = gameEnded(pos) && inCheck(pos);
+    if (!mates && drawTest(xb)) return;
     if (gameEnded(pos)) announceResult(xb);
     announceInsufficientMaterial(xb);
 }

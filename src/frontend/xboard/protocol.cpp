@@ -288,12 +288,14 @@ void handleOption(Xboard& xb, const CommandLine& command) {
 
 void handleMemory(Xboard& xb, const CommandLine& command) {
     if (!xb.engine.settings[GUI_OPTIONS]) return;
-    const std::optional<TableSizes> sizes = tableSizesWithin(xb.engine.settings, readLenientInt(command.rest));
+    const int megabytes = readLenientInt(command.rest);
+    const std::optional<TableSizes> sizes = tableSizesWithin(xb.engine.settings, megabytes);
     if (!sizes) return refuse("value out of range", command);
     if (xb.engine.initPending) setUpEngine(xb.engine);  // else the initialisation would size them again
     bool resized = false;
     betweenSearches(xb, [&] { resized = resizeTables(xb.engine, *sizes); });
-    if (!resized) refuse("not enough memory", command);
+    if (!resized) return refuse("not enough memory", command);
+    xb.engine.memory = megabytes;  // "cores" keeps the tables within it
 }
 
 void handleCores(Xboard& xb, const CommandLine& command) {

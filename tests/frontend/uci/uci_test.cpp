@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "frontend/session.h"
+#include "frontend/uci/uci_driver.h"
 #include "support/engine_process.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-using Stopwatch = std::chrono::steady_clock;
 
 const std::vector<std::string> HANDSHAKE = {
     "id name Quillmoor " QUILLMOOR_ENGINE_VERSION,
@@ -36,40 +34,6 @@ const std::vector<std::string> HANDSHAKE = {
 // Black mates with d8h4 after these moves; "1r4k1/8/8/8/8/8/r7/7K w" is lost in one for White.
 const std::string FOOLS_MATE = "position startpos moves f2f3 e7e5 g2g4";
 const std::string MATED_IN_ONE = "position fen 1r4k1/8/8/8/8/8/r7/7K w - - 0 1";
-
-// An engine past "uci" and "uciok" in a fresh directory with a small table and no book.
-EngineProcess startUciEngine() {
-    EngineProcess engine = startEngine(makeWorkDir(SMALL_HASH));
-    sendLine(engine, "uci");
-    readUntil(engine, "uciok");
-    return engine;
-}
-
-
-long long millisecondsSince(Stopwatch::time_point start) {
-    return std::chrono::duration_cast<milliseconds>(Stopwatch::now() - start).count();
-}
-
-// Sends the lines, then "isready": every line the engine printed before "readyok".
-std::vector<std::string> answers(EngineProcess& engine, const std::vector<std::string>& lines) {
-    sendLines(engine, lines);
-    sendLine(engine, "isready");
-    std::vector<std::string> got = readUntil(engine, "readyok");
-    if (!got.empty()) got.pop_back();
-    return got;
-}
-
-// The lines of one search up to its "bestmove".
-std::vector<std::string> search(EngineProcess& engine, const std::vector<std::string>& lines) {
-    sendLines(engine, lines);
-    return readUntil(engine, "bestmove", true);
-}
-
-std::string lastInfoWith(const std::vector<std::string>& lines, const std::string& field) {
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        if (line->rfind("info ", 0) == 0 && line->find(" " + field + " ") != std::string::npos) return *line;
-    return "";
-}
 
 TEST(Uci, HandshakeNamesTheEngineAndItsOptionsAndTellsTheStartUpWarningsAsInfoStrings) {
     const EngineRun run = runEngineFull("uci\nquit\n", makeWorkDir(""));
@@ -387,7 +351,7 @@ TEST(Uci, AnInfiniteMultiPVSearchStopsWithTheFirstLinesMove) {
 TEST(Uci, NoLegalMoveAnswersAtOnceWithTheNullMove) {
     EngineProcess engine = startUciEngine();
     expectLines(search(engine, {FOOLS_MATE + " d8h4", "go depth 5"}), {"info depth 0 score mate 0", "bestmove 0000"});
-    expectLines(search(engine, {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go infinite"}),
+    expectLines(search(engine, {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go movetime 1000"}),
                 {"info depth 0 score cp 0", "bestmove 0000"});
     EXPECT_EQ(finishEngine(engine), 0);
 }

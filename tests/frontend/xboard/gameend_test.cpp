@@ -78,6 +78,10 @@ const ResultCase resultCases[] = {
     {"HundredHalfMovesStillPlay",
      {"setboard " + SHUTTLE + "99 1", "usermove g1h1"},
      {"static eval: *", "move a8b8", "1/2-1/2 {Draw by 50-move-rule}"}},
+    // a mate on the move that passes the limit is a mate
+    {"MateOnTheHundredAndFirstHalfMove",
+     {"setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 100 80", "st 1", "go"},
+     {"static eval: *", "move a1a8", "1-0 {White mates}"}},
     {"HundredAndOneHalfMovesDraw",
      {"ics -", "setboard " + SHUTTLE + "100 1", "usermove g1h1"},
      {"static eval: *", "1/2-1/2 {Draw by 50-move-rule}", "tellics draw"}},
