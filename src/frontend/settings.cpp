@@ -17,8 +17,8 @@ void storeSetting(Settings& settings, const Setting& setting, int value) {
 }
 
 bool isUserSetting(const Setting& setting) {
-    constexpr std::array<std::string_view, 11> notOffered{
+    constexpr std::array<std::string_view, 12> notOffered{
         "gui_options",  "delay_init",    "ignore_unknown_options", "ponder",        "hash_size", "pawn_hash_size",
-        "resign_depth", coresSettingKey, "own_book",               "move_overhead", "multi_pv"};
+        "resign_depth", coresSettingKey, "own_book",               "move_overhead", "multi_pv", "strong_search"};
     return std::find(notOffered.begin(), notOffered.end(), setting.key) == notOffered.end();
 }

@@ -10,6 +10,7 @@ namespace {
 void useSearchSettings(SearchContext& search, const Settings& settings) {
     search.helpers->threads = settings[THREADS];
     search.R_null_move = settings[R_NULL_MOVE];
+    search.techniques = settings[STRONG_SEARCH] != 0 ? strongTechniques() : SearchTechniques{};
     search.easy_move_delta = settings[EASY_MOVE_DELTA];
     search.fail_low_threshold = settings[FAIL_LOW_THRESHOLD];
     search.use_tabs_in_post = settings[USE_TABS_IN_POST] != 0;

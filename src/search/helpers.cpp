@@ -19,6 +19,7 @@ bool prepare(Helper& helper, const SearchContext& main) {
     SearchContext& ctx = helper.ctx;
     if (ctx.pawns.count != main.pawns.count && !tryAllocatePawnHash(ctx.pawns, main.pawns.count)) return false;
     ctx.R_null_move = main.R_null_move;
+    ctx.techniques = main.techniques;
     ctx.easy_move_delta = main.easy_move_delta;
     ctx.fail_low_threshold = main.fail_low_threshold;
     ctx.rootMoves = main.rootMoves;

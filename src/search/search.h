@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "eval/pawns.h"
 #include "search/ordering.h"
+#include "search/techniques.h"
 #include "search/ttable.h"
 
 constexpr int MATE = 1000000;
@@ -83,6 +84,8 @@ struct SearchContext {
 
     // Settings the search reads, given by whoever owns the context.
     int R_null_move = 3;
+    SearchTechniques techniques;  // the engine's own search unless the stronger one is set
+    SearchHistory history;        // what the stronger search has learnt of quiet moves
     int easy_move_delta = 200;
     int fail_low_threshold = 50;
     bool use_tabs_in_post = false;
