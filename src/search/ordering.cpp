@@ -54,7 +54,8 @@ int quiescenceCaptureKey(const Position& pos, Move m) {
 }  // namespace
 
 void clearKillers(KillerTable& killers) {
-    for (KillerPair& k : killers) k = KillerPair{0, 0, 0, 0};
+    for (KillerPair& k : killers.plies) k = KillerPair{0, 0, 0, 0};
+    killers.history = SearchHistory{};
 }
 
 void storeKiller(KillerTable& killers, int ply, Move m) {
@@ -87,8 +88,6 @@ void scoreMoves(Position& pos, const KillerTable& killerTable, MoveList& list, b
         list.moves[i] = withOrderKey(m, key);
     }
 }
-
-void clearSearchHistory(SearchHistory& history) { history = SearchHistory{}; }
 
 void updateQuietHistory(SearchHistory& history, int side, Move m, int bonus) {
     std::int16_t& h = history.quiet[side][m & 0xFFF];

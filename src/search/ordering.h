@@ -14,7 +14,6 @@ struct KillerPair {
     std::uint32_t from1, to1, from2, to2;
 };
 constexpr int KILLER_PLIES = 102;
-using KillerTable = std::array<KillerPair, KILLER_PLIES>;  // [ply]
 
 // The piece a capture takes: the one on the to-square, or the pawn taken en passant.
 inline int victimOf(const Position& pos, Move m) {
@@ -22,7 +21,29 @@ inline int victimOf(const Position& pos, Move m) {
     return piece == EMPTY ? (pos.moving_side == WHITE ? BP : WP) : piece;
 }
 
-void clearKillers(KillerTable& killers);
+// What the stronger search learns while it searches: a score for each quiet move by side and
+// squares, the quiet move that refuted each (piece, to-square), and down the current line the
+// move made at each ply (0: the null move) and each node's static score.
+constexpr int HISTORY_LIMIT = 16384;  // a quiet move's score stays within plus or minus this
+constexpr int LINE_PLIES = 128;       // more than the deepest ply a node reaches
+constexpr int NO_STATIC_SCORE = INT32_MIN;  // a node in check has none
+struct SearchHistory {
+    std::array<std::array<std::int16_t, 4096>, 2> quiet{};  // [side][from | to << 6]
+    std::array<std::array<Move, 64>, 12> counter{};        // [piece][to-square]
+    std::array<Move, LINE_PLIES> line{};
+    std::array<int, LINE_PLIES> staticScore{};
+};
+
+// The killers by ply, and the history beside them: what the search learns of quiet moves, all
+// of it cleared together.
+struct KillerTable {
+    std::array<KillerPair, KILLER_PLIES> plies{};
+    SearchHistory history;
+    KillerPair& operator[](int ply) { return plies[ply]; }
+    const KillerPair& operator[](int ply) const { return plies[ply]; }
+};
+
+void clearKillers(KillerTable& killers);  // the history with them
 void storeKiller(KillerTable& killers, int ply, Move m);
 // Puts each move's order key into its top 8 bits: the hash move first, then promotions, captures
 // by their value, the killers and the other quiet moves.
@@ -45,19 +66,6 @@ inline Move pickBest(MoveList& list, std::uint32_t i) {
     }
     return list.moves[i];
 }
-// What the stronger search learns while it searches: a score for each quiet move by side and
-// squares, the quiet move that refuted each (piece, to-square), and down the current line the
-// move made at each ply (0: the null move) and each node's static score.
-constexpr int HISTORY_LIMIT = 16384;  // a quiet move's score stays within plus or minus this
-constexpr int LINE_PLIES = 128;       // more than the deepest ply a node reaches
-constexpr int NO_STATIC_SCORE = INT32_MIN;  // a node in check has none
-struct SearchHistory {
-    std::array<std::array<std::int16_t, 4096>, 2> quiet{};  // [side][from | to << 6]
-    std::array<std::array<Move, 64>, 12> counter{};        // [piece][to-square]
-    std::array<Move, LINE_PLIES> line{};
-    std::array<int, LINE_PLIES> staticScore{};
-};
-void clearSearchHistory(SearchHistory& history);
 inline int quietHistory(const SearchHistory& history, int side, Move m) { return history.quiet[side][m & 0xFFF]; }
 // Moves the quiet move's score towards the limit by bonus (a negative bonus towards minus it),
 // by less the nearer it already is.

@@ -89,7 +89,7 @@ constexpr int MAX_QUIETS_REMEMBERED = 64;
 // becomes the counter move to the move before.
 void learnFromCut(SearchContext& ctx, int side, int ply, int depth, Move cutMove, const Move* quietsTried,
                   int quietCount) {
-    SearchHistory& history = ctx.history;
+    SearchHistory& history = ctx.killerMoves.history;
     const int bonus = std::min(depth * depth * 16, HISTORY_LIMIT / 4);
     updateQuietHistory(history, side, cutMove, bonus);
     for (int k = 0; k < std::min(quietCount, MAX_QUIETS_REMEMBERED); ++k)
@@ -145,8 +145,8 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
     bool improving = true;
     if constexpr (Strong) {
         e = evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
-        ctx.history.staticScore[ply] = inCheckHere ? NO_STATIC_SCORE : e;
-        const int before = ply >= 3 ? ctx.history.staticScore[ply - 2] : NO_STATIC_SCORE;
+        ctx.killerMoves.history.staticScore[ply] = inCheckHere ? NO_STATIC_SCORE : e;
+        const int before = ply >= 3 ? ctx.killerMoves.history.staticScore[ply - 2] : NO_STATIC_SCORE;
         improving = inCheckHere || before == NO_STATIC_SCORE || e > before;
         // reverse futility: far enough above beta, the node is not searched
         if (width <= 1 && !inCheckHere && depth > 0 && depth <= t.reverseFutilityDepth &&
@@ -163,7 +163,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
         nullAllowed = depth >= 3 && (!t.nullNeedsStaticScore || e >= beta);
     }
     if (allowNull && !inCheckHere && nullAllowed && (Strong || nullDepth > 0) && hasPieces(pos) && ply >= 2) {
-        if constexpr (Strong) ctx.history.line[ply] = NO_MOVE;
+        if constexpr (Strong) ctx.killerMoves.history.line[ply] = NO_MOVE;
         makeNullMove(pos);
         ttPrefetch(ctx.tt, pos.hash);
         const int score = -search<Strong>(ctx, pos, -beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
@@ -231,7 +231,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
     // 13. the hash move first
     if (ply == 1 && !rootMaySearch(ctx, hashMove)) hashMove = NO_MOVE;
     if (hashMove != NO_MOVE) {
-        if constexpr (Strong) ctx.history.line[ply] = hashMove;
+        if constexpr (Strong) ctx.killerMoves.history.line[ply] = hashMove;
         makeMove(pos, hashMove);
         int score = -search<Strong>(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
         unmakeMove(pos);
@@ -260,9 +260,9 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
         scoreMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
         if constexpr (Strong) {
             if (!quiescence && t.historyOrdering) {
-                const Move counter = t.counterMoves && ply >= 2 ? counterMoveTo(ctx.history, ctx.history.line[ply - 1])
+                const Move counter = t.counterMoves && ply >= 2 ? counterMoveTo(ctx.killerMoves.history, ctx.killerMoves.history.line[ply - 1])
                                                                 : NO_MOVE;
-                scoreByHistory(pos, ctx.history, list, counter, t.losingCapturesLast);
+                scoreByHistory(pos, ctx.killerMoves.history, list, counter, t.losingCapturesLast);
             }
         }
         if (list.count > 0 && moveBits(pickBest(list, 0)) == hashMove && hashMove != NO_MOVE) {
@@ -323,7 +323,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
             }
             int score;
             if constexpr (Strong) {
-                ctx.history.line[ply] = m;
+                ctx.killerMoves.history.line[ply] = m;
                 const bool quiet = !tactical;
                 int r = 0;
                 if (quiet && depth >= 3 && !inCheckHere && !inCheck(pos)) {
@@ -332,7 +332,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
                         if (width > 1) --r;
                         if (!improving) ++r;
                         if (moveOrderKey(m) >= COUNTER_MOVE_KEY) --r;
-                        r -= quietHistory(ctx.history, us, m) / (HISTORY_LIMIT / 2);
+                        r -= quietHistory(ctx.killerMoves.history, us, m) / (HISTORY_LIMIT / 2);
                         r = std::clamp(r, 0, depth - 2);
                     } else if (i >= 5 && phase != ENDGAME) {
                         r = 1;

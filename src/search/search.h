@@ -85,7 +85,6 @@ struct SearchContext {
     // Settings the search reads, given by whoever owns the context.
     int R_null_move = 3;
     SearchTechniques techniques;  // the engine's own search unless the stronger one is set
-    SearchHistory history;        // what the stronger search has learnt of quiet moves
     int easy_move_delta = 200;
     int fail_low_threshold = 50;
     bool use_tabs_in_post = false;
