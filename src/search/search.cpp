@@ -85,6 +85,13 @@ inline int lateMoveReduction(const SearchTechniques& t, int depth, int n) {
 
 constexpr int MAX_QUIETS_REMEMBERED = 64;
 
+// The evaluation with the configuration's weights.
+template <bool Strong>
+inline int evaluateWith(SearchContext& ctx, const Position& pos, int alpha, int beta) {
+    if constexpr (Strong) return evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES, ctx.techniques.weights);
+    return evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
+}
+
 // A quiet move cut off: it gains history, the quiet moves searched before it lose some, and it
 // becomes the counter move to the move before.
 void learnFromCut(SearchContext& ctx, int side, int ply, int depth, Move cutMove, const Move* quietsTried,
@@ -136,7 +143,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
     }
 
     // 7. ply limit
-    if (ply > PLY_LIMIT) return evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
+    if (ply > PLY_LIMIT) return evaluateWith<Strong>(ctx, pos, alpha, beta);
 
     const SearchTechniques& t = ctx.techniques;
     const long long width = static_cast<long long>(beta) - alpha;
@@ -144,7 +151,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
     int e = 0;
     bool improving = true;
     if constexpr (Strong) {
-        e = evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
+        e = evaluateWith<Strong>(ctx, pos, alpha, beta);
         ctx.killerMoves.history.staticScore[ply] = inCheckHere ? NO_STATIC_SCORE : e;
         const int before = ply >= 3 ? ctx.killerMoves.history.staticScore[ply - 2] : NO_STATIC_SCORE;
         improving = inCheckHere || before == NO_STATIC_SCORE || e > before;
@@ -175,7 +182,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
     }
 
     // 9. static evaluation: stand pat in quiescence, the futility flag above it
-    if constexpr (!Strong) e = evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
+    if constexpr (!Strong) e = evaluateWith<Strong>(ctx, pos, alpha, beta);
     int best = alpha;
     bool futile = false;
     const int phase = gamePhase(pos);

@@ -3,6 +3,8 @@
 // `stronger` once, at the call from its driver, and runs the instantiation that reads the rest.
 #pragma once
 
+#include "eval/eval.h"
+
 struct SearchTechniques {
     bool stronger = false;  // false: the other fields are not read
 
@@ -42,6 +44,8 @@ struct SearchTechniques {
     // In place of internal iterative deepening a node without a hash move is searched a ply
     // shallower, from this depth.
     int internalReductionDepth = 0;  // 0: internal iterative deepening
+
+    EvalWeights weights = specifiedWeights;
 };
 
 inline SearchTechniques strongTechniques() {
@@ -63,5 +67,6 @@ inline SearchTechniques strongTechniques() {
     t.nullReductionStep = 4;
     t.nullNeedsStaticScore = true;
     t.internalReductionDepth = 4;
+    t.weights = strongWeights;
     return t;
 }
