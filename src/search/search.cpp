@@ -78,6 +78,8 @@ ReductionTable reductionsFor(const SearchTechniques& t) {
                 (t.reductionBase + 100.0 * std::log(d) * std::log(n) / (t.reductionDivisor / 100.0)) / 100.0);
     return table;
 }
+// The table is built at the first call, from that configuration's two weights: every stronger
+// search has the same.
 inline int lateMoveReduction(const SearchTechniques& t, int depth, int n) {
     static const ReductionTable table = reductionsFor(t);
     return table[std::min(depth, REDUCTION_DEPTHS - 1)][std::min(n, REDUCTION_MOVES - 1)];
@@ -166,7 +168,8 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
     long long nullDepth = static_cast<long long>(depth) - ctx.R_null_move - 1;
     bool nullAllowed = true;
     if constexpr (Strong) {
-        if (t.nullReductionStep > 0) nullDepth = depth >= 3 ? std::max(0LL, nullDepth - depth / t.nullReductionStep) : 0;
+        if (t.nullReductionStep > 0)
+            nullDepth = depth >= 3 ? std::max(0LL, nullDepth - depth / t.nullReductionStep) : 0;
         nullAllowed = depth >= 3 && (!t.nullNeedsStaticScore || e >= beta);
     }
     if (allowNull && !inCheckHere && nullAllowed && (Strong || nullDepth > 0) && hasPieces(pos) && ply >= 2) {
@@ -190,7 +193,8 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
         if (e >= beta) return beta;
         if (e > alpha) best = e;
     } else {
-        bool belowMargin = (depth == 1 && alpha > e + FUTILITY_MARGIN_1) || (depth == 2 && alpha > e + FUTILITY_MARGIN_2);
+        bool belowMargin =
+            (depth == 1 && alpha > e + FUTILITY_MARGIN_1) || (depth == 2 && alpha > e + FUTILITY_MARGIN_2);
         if constexpr (Strong)
             if (t.futilityDepth > 0)
                 belowMargin = depth <= t.futilityDepth && alpha > e + t.futilityBase + t.futilityPerDepth * depth;
@@ -267,9 +271,9 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
         scoreMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
         if constexpr (Strong) {
             if (!quiescence && t.historyOrdering) {
-                const Move counter = t.counterMoves && ply >= 2 ? counterMoveTo(ctx.killerMoves.history, ctx.killerMoves.history.line[ply - 1])
-                                                                : NO_MOVE;
-                scoreByHistory(pos, ctx.killerMoves.history, list, counter, t.losingCapturesLast);
+                const SearchHistory& history = ctx.killerMoves.history;
+                const Move counter = t.counterMoves && ply >= 2 ? counterMoveTo(history, history.line[ply - 1]) : NO_MOVE;
+                scoreByHistory(pos, history, list, counter, t.losingCapturesLast);
             }
         }
         if (list.count > 0 && moveBits(pickBest(list, 0)) == hashMove && hashMove != NO_MOVE) {
@@ -387,7 +391,8 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
         ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, cutMove);
         if (!isCapture(cutMove)) storeKiller(ctx.killerMoves, ply, cutMove);
         if constexpr (Strong) {
-            if (depth > 0 && !isCapture(cutMove) && !isPromotion(cutMove)) learnFromCut(ctx, us, ply, depth, cutMove, quietsTried, quietCount);
+            if (depth > 0 && !isCapture(cutMove) && !isPromotion(cutMove))
+                learnFromCut(ctx, us, ply, depth, cutMove, quietsTried, quietCount);
         }
         return beta;
     }
