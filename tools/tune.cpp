@@ -40,11 +40,15 @@ struct Sample {
 // Each weight the fit moves, with the step it moves by.
 struct Parameter {
     const char* name;
-    int EvalWeights::*scalar;  // or an entry of a per-phase array
+    int EvalWeights::*scalar;  // or an entry of a per-phase array, or of passedByRank
     int (EvalWeights::*perPhase)[3];
-    int phase;
+    int index;                 // the phase, or phase x 8 + rank for passedByRank
     int step;
-    int& in(EvalWeights& w) const { return scalar ? w.*scalar : (w.*perPhase)[phase]; }
+    int& in(EvalWeights& w) const {
+        if (scalar) return w.*scalar;
+        if (perPhase) return (w.*perPhase)[index];
+        return w.passedByRank[index / 8][index % 8];
+    }
 };
 
 std::vector<Parameter> parameters() {
@@ -65,6 +69,9 @@ std::vector<Parameter> parameters() {
     list.push_back({"shieldBase", &EvalWeights::shieldBase, nullptr, 0, 2});
     list.push_back({"openFileNearKing", &EvalWeights::openFileNearKing, nullptr, 0, 1});
     list.push_back({"kingSafetyDivisor", &EvalWeights::kingSafetyDivisor, nullptr, 0, 100});
+    // the passed-pawn bonus of ranks 3 to 7 (a pawn never stands on the first or the last)
+    for (int p = 0; p < 3; ++p)
+        for (int r = 2; r < 7; ++r) list.push_back({"passedByRank", nullptr, nullptr, p * 8 + r, 2});
     return list;
 }
 
@@ -85,7 +92,12 @@ void printWeights(const EvalWeights& w) {
     for (const auto* a : {&w.rookOpenAlone, &w.rookOpenShared, &w.rookHalfOpenAlone, &w.rookHalfOpenShared,
                           &w.bishopPair, &w.noCastlingRight, &w.oneCastlingRight})
         three(*a);
-    std::printf("%d, %d, %d, %d}\n", w.shieldPawn, w.shieldBase, w.openFileNearKing, w.kingSafetyDivisor);
+    std::printf("%d, %d, %d, %d, {", w.shieldPawn, w.shieldBase, w.openFileNearKing, w.kingSafetyDivisor);
+    for (int p = 0; p < 3; ++p) {
+        std::printf("{");
+        for (int r = 0; r < 8; ++r) std::printf(r < 7 ? "%d, " : "%d}", w.passedByRank[p][r]);
+        std::printf(p < 2 ? ", " : "}}\n");
+    }
 }
 
 }  // namespace

@@ -358,6 +358,21 @@ static inline void addKnights(const Position& pos, PieceTerms& e) {
     }
 }
 
+// The passed pawns' bonus by rank, White's less Black's.
+static int passedPawns(const Position& pos, const int (&byRank)[8]) {
+    const Bitboard white = pos.board_desc[WP], black = pos.board_desc[BP];
+    int t = 0;
+    for (Bitboard b = white; b; b &= b - 1) {
+        const Square s = bitScan(b);
+        if (!((fileAbove[s] | adjacentAbove[s]) & black)) t += byRank[rankOf(s)];
+    }
+    for (Bitboard b = black; b; b &= b - 1) {
+        const Square s = bitScan(b);
+        if (!((fileBelow[s] | adjacentBelow[s]) & white)) t -= byRank[7 - rankOf(s)];
+    }
+    return t;
+}
+
 // The charge for castling rights given up; a colour's castled bit (never set) would waive it.
 static int castlingCharge(const Position& pos, const EvalWeights& w, int phase, int rights, int castledBit) {
     if (pos.castle_flags & castledBit) return 0;
@@ -413,6 +428,8 @@ int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAtta
     if (units > 5)
         t += (e.material[BLACK] * e.kingSafety[WHITE]) / weights.kingSafetyDivisor -
              (e.material[WHITE] * e.kingSafety[BLACK]) / weights.kingSafetyDivisor;
+
+    if (weights.passedByRank[p][6] != 0) t += passedPawns(pos, weights.passedByRank[p]);
 
     t -= castlingCharge(pos, weights, p, W_K_CAS_BIT | W_Q_CAS_BIT, W_CASTLED_BIT);
     t += castlingCharge(pos, weights, p, B_K_CAS_BIT | B_Q_CAS_BIT, B_CASTLED_BIT);
