@@ -318,14 +318,11 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
                 if (deltaPruned(m)) continue;
             }
             if (ply == 1 && !rootMaySearch(ctx, m)) continue;
-            // the stronger search passes by losing captures and late quiet moves near the leaves
+            // the stronger search passes by late quiet moves near the leaves
             bool late = false;
             if constexpr (Strong) {
-                if (width <= 1 && !inCheckHere && legalCount > 0 && !quiescence) {
-                    if (moveOrderKey(m) == LOSING_CAPTURE_KEY && depth <= t.losingCapturePruningDepth) continue;
-                    late = !tactical && depth <= t.lateMovePruningDepth &&
-                           quietCount >= (3 + depth * depth) / (improving ? 1 : 2);
-                }
+                late = width <= 1 && !inCheckHere && legalCount > 0 && !quiescence && !tactical &&
+                       depth <= t.lateMovePruningDepth && quietCount >= (3 + depth * depth) / (improving ? 1 : 2);
             }
             makeMove(pos, m, key);
             if ((futile || late) && !tactical && legalCount > 0 && !inCheck(pos)) {

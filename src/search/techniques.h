@@ -33,9 +33,6 @@ struct SearchTechniques {
     // improving) are passed by, up to this depth, at nodes with a null window.
     int lateMovePruningDepth = 0;  // 0: off
 
-    // Losing captures passed by in the main search up to this depth, at null-window nodes.
-    int losingCapturePruningDepth = 0;  // 0: off
-
     // Null move: the reduction grows by one every this many plies of depth, and is tried only
     // when the static score reaches beta.
     int nullReductionStep = 0;  // 0: the fixed reduction
@@ -63,7 +60,6 @@ inline SearchTechniques strongTechniques() {
     t.futilityBase = 100;
     t.futilityPerDepth = 90;
     t.lateMovePruningDepth = 4;
-    t.losingCapturePruningDepth = 3;
     t.nullReductionStep = 4;
     t.nullNeedsStaticScore = true;
     t.internalReductionDepth = 4;
