@@ -149,7 +149,7 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
 
     const SearchTechniques& t = ctx.techniques;
     const long long width = static_cast<long long>(beta) - alpha;
-    // the stronger search's static score comes before its null move, which it tests
+    // the stronger search's static score comes before the null move, for reverse futility
     int e = 0;
     bool improving = true;
     if constexpr (Strong) {
@@ -165,14 +165,8 @@ int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, in
 
     // 8. null move; the reduction comes from the configuration file (any value from 0 up), so
     // the child's depth is worked out in 64 bits
-    long long nullDepth = static_cast<long long>(depth) - ctx.R_null_move - 1;
-    bool nullAllowed = true;
-    if constexpr (Strong) {
-        if (t.nullReductionStep > 0)
-            nullDepth = depth >= 3 ? std::max(0LL, nullDepth - depth / t.nullReductionStep) : 0;
-        nullAllowed = depth >= 3 && (!t.nullNeedsStaticScore || e >= beta);
-    }
-    if (allowNull && !inCheckHere && nullAllowed && (Strong || nullDepth > 0) && hasPieces(pos) && ply >= 2) {
+    const long long nullDepth = static_cast<long long>(depth) - ctx.R_null_move - 1;
+    if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces(pos) && ply >= 2) {
         if constexpr (Strong) ctx.killerMoves.history.line[ply] = NO_MOVE;
         makeNullMove(pos);
         ttPrefetch(ctx.tt, pos.hash);

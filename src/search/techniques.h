@@ -33,11 +33,6 @@ struct SearchTechniques {
     // improving) are passed by, up to this depth, at nodes with a null window.
     int lateMovePruningDepth = 0;  // 0: off
 
-    // Null move: the reduction grows by one every this many plies of depth, and is tried only
-    // when the static score reaches beta.
-    int nullReductionStep = 0;  // 0: the fixed reduction
-    bool nullNeedsStaticScore = false;
-
     // In place of internal iterative deepening a node without a hash move is searched a ply
     // shallower, from this depth.
     int internalReductionDepth = 0;  // 0: internal iterative deepening
@@ -60,8 +55,6 @@ inline SearchTechniques strongTechniques() {
     t.futilityBase = 100;
     t.futilityPerDepth = 90;
     t.lateMovePruningDepth = 4;
-    t.nullReductionStep = 4;
-    t.nullNeedsStaticScore = true;
     t.internalReductionDepth = 4;
     t.weights = strongWeights;
     return t;

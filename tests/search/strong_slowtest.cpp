@@ -29,7 +29,7 @@ TEST(StrongSearchBench, EachConfigurationSearchesItsOwnTree) {
     } cases[] = {
         {"", "2.28333e+07"},
         {"strong_search = 0\n", "2.28333e+07"},
-        {"strong_search = 1\n", "1.98902e+06"},
+        {"strong_search = 1\n", "2.21935e+06"},
     };
     for (const auto& c : cases) EXPECT_EQ(benchTotal(c.config), c.total) << c.config;
 }
