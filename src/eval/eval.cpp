@@ -112,14 +112,6 @@ static constexpr auto rookMobilityTerm = termsByColour(rookMobility);
 static constexpr auto bishopMobilityTerm = termsByColour(bishopMobility);
 static constexpr auto knightMobilityTerm = termsByColour(knightMobility);
 
-static constexpr int rookOpenAlone[3] = {75, 45, 15};
-static constexpr int rookOpenShared[3] = {56, 34, 11};
-static constexpr int rookHalfOpenAlone[3] = {50, 30, 10};
-static constexpr int rookHalfOpenShared[3] = {38, 23, 8};
-static constexpr int bishopPair[3] = {50, 50, 75};
-static constexpr int noCastlingRight[3] = {90, 70, 0};
-static constexpr int oneCastlingRight[3] = {45, 35, 0};
-
 static constexpr int QUEEN_MATERIAL = kindValue[QUEEN], ROOK_MATERIAL = kindValue[ROOK];
 static constexpr int MINOR_MATERIAL = kindValue[KNIGHT];
 static_assert(kindValue[BISHOP] == kindValue[KNIGHT]);
@@ -266,13 +258,13 @@ int trapPatterns(const Position& pos) {
 
 // The king's shelter before the pieces' closeness is charged: its own pawns beside it, and a
 // file on or next to it that the opponent's heavy pieces hold without a pawn of the opponent.
-static int kingSafetyStart(const Position& pos, int colour, Square k) {
+static int kingSafetyStart(const Position& pos, const EvalWeights& w, int colour, Square k) {
     const int own = colour == WHITE ? 0 : 6, opp = 6 - own;
     const Bitboard oppPawns = pos.board_desc[WP + opp], oppHeavy = pos.board_desc[WR + opp] | pos.board_desc[WQ + opp];
-    int safety = 10 * popCount(pos.board_desc[WP + own] & kingAttacks[k]) - 30;
+    int safety = w.shieldPawn * popCount(pos.board_desc[WP + own] & kingAttacks[k]) + w.shieldBase;
     for (const Bitboard f : {leftFile[k], rightFile[k], fileSet[k]}) {
         if (!(f & oppPawns) && (f & oppHeavy)) {
-            safety -= 5;
+            safety -= w.openFileNearKing;
             break;
         }
     }
@@ -281,6 +273,7 @@ static int kingSafetyStart(const Position& pos, int colour, Square k) {
 
 // What one colour's pieces add to the running total, in the fixed order of kinds and colours.
 struct PieceTerms {
+    const EvalWeights* w;
     int phase;
     Bitboard whiteAttacks, blackAttacks;
     Bitboard slider[64];   // the attacks of each rook and bishop, by its square
@@ -322,9 +315,9 @@ static inline void addRooks(const Position& pos, PieceTerms& e) {
         const Bitboard file = fileSet[s];
         const bool shared = (file & rooks & ~squareBit(s)) != 0;
         if (!(file & allPawns))
-            e.t += sign<C> * (shared ? rookOpenShared : rookOpenAlone)[e.phase];
+            e.t += sign<C> * (shared ? e.w->rookOpenShared : e.w->rookOpenAlone)[e.phase];
         else if (!(file & ownPawns))
-            e.t += sign<C> * (shared ? rookHalfOpenShared : rookHalfOpenAlone)[e.phase];
+            e.t += sign<C> * (shared ? e.w->rookHalfOpenShared : e.w->rookHalfOpenAlone)[e.phase];
         e.kingSafety[C ^ 1] -= closeness[enemyKing][s] / 2;
         e.material[C] += ROOK_MATERIAL;
     }
@@ -365,15 +358,32 @@ static inline void addKnights(const Position& pos, PieceTerms& e) {
     }
 }
 
-// The charge for castling rights given up; a colour's castled bit (never set) would waive it.
-static int castlingCharge(const Position& pos, int phase, int rights, int castledBit) {
-    if (pos.castle_flags & castledBit) return 0;
-    const int held = popCount(pos.castle_flags & rights);
-    return held == 0 ? noCastlingRight[phase] : held == 1 ? oneCastlingRight[phase] : 0;
+// The passed pawns' bonus by rank, White's less Black's.
+static int passedPawns(const Position& pos, const int (&byRank)[8]) {
+    const Bitboard white = pos.board_desc[WP], black = pos.board_desc[BP];
+    int t = 0;
+    for (Bitboard b = white; b; b &= b - 1) {
+        const Square s = bitScan(b);
+        if (!((fileAbove[s] | adjacentAbove[s]) & black)) t += byRank[rankOf(s)];
+    }
+    for (Bitboard b = black; b; b &= b - 1) {
+        const Square s = bitScan(b);
+        if (!((fileBelow[s] | adjacentBelow[s]) & white)) t -= byRank[7 - rankOf(s)];
+    }
+    return t;
 }
 
-int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAttacks, Bitboard blackAttacks) {
+// The charge for castling rights given up; a colour's castled bit (never set) would waive it.
+static int castlingCharge(const Position& pos, const EvalWeights& w, int phase, int rights, int castledBit) {
+    if (pos.castle_flags & castledBit) return 0;
+    const int held = popCount(pos.castle_flags & rights);
+    return held == 0 ? w.noCastlingRight[phase] : held == 1 ? w.oneCastlingRight[phase] : 0;
+}
+
+int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAttacks, Bitboard blackAttacks,
+             const EvalWeights& weights) {
     PieceTerms e;
+    e.w = &weights;
     e.phase = gamePhase(pos);
     // The pawn entry is fetched while the attacks are looked up, since it is often far away.
     const std::uint64_t pawnKeyHere = pawnKey(pos, e.phase);
@@ -394,8 +404,8 @@ int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAtta
     e.king[BLACK] = bitScan(pos.board_desc[BK]);
     const int p = e.phase;
     const int base = pawnStructure(pos, pawns, p, pawnKeyHere) + pos.material_balance + trapPatterns(pos);
-    e.kingSafety[WHITE] = kingSafetyStart(pos, WHITE, e.king[WHITE]);
-    e.kingSafety[BLACK] = kingSafetyStart(pos, BLACK, e.king[BLACK]);
+    e.kingSafety[WHITE] = kingSafetyStart(pos, weights, WHITE, e.king[WHITE]);
+    e.kingSafety[BLACK] = kingSafetyStart(pos, weights, BLACK, e.king[BLACK]);
     e.t = kingTable[p][e.king[WHITE]] + base - kingTable[p][e.king[BLACK] ^ 56];
 
     addQueens<WHITE>(pos, e);
@@ -411,15 +421,18 @@ int evaluate(const Position& pos, PawnTable& pawns, int, int, Bitboard whiteAtta
     if (!(pos.board_desc[WP] | pos.board_desc[BP]) && e.material[WHITE] <= 399 && e.material[BLACK] <= 399) return 0;
 
     int t = e.t;
-    if (e.bishops[WHITE] >= 2) t += bishopPair[p];
-    if (e.bishops[BLACK] >= 2) t -= bishopPair[p];
+    if (e.bishops[WHITE] >= 2) t += weights.bishopPair[p];
+    if (e.bishops[BLACK] >= 2) t -= weights.bishopPair[p];
 
     const int units = popCount(pos.board_desc[All_idx] & ~(pos.board_desc[WP] | pos.board_desc[BP]));
     if (units > 5)
-        t += (e.material[BLACK] * e.kingSafety[WHITE]) / 3300 - (e.material[WHITE] * e.kingSafety[BLACK]) / 3300;
+        t += (e.material[BLACK] * e.kingSafety[WHITE]) / weights.kingSafetyDivisor -
+             (e.material[WHITE] * e.kingSafety[BLACK]) / weights.kingSafetyDivisor;
 
-    t -= castlingCharge(pos, p, W_K_CAS_BIT | W_Q_CAS_BIT, W_CASTLED_BIT);
-    t += castlingCharge(pos, p, B_K_CAS_BIT | B_Q_CAS_BIT, B_CASTLED_BIT);
+    if (weights.passedByRank[p][6] != 0) t += passedPawns(pos, weights.passedByRank[p]);
+
+    t -= castlingCharge(pos, weights, p, W_K_CAS_BIT | W_Q_CAS_BIT, W_CASTLED_BIT);
+    t += castlingCharge(pos, weights, p, B_K_CAS_BIT | B_Q_CAS_BIT, B_CASTLED_BIT);
 
     return pos.moving_side == WHITE ? t : -t;
 }

@@ -12,7 +12,8 @@ namespace {
 
 // The main context's parameters, which the helpers copy at each search.
 void useSearchSettings(Searcher& searcher, const Settings& settings) {
-    searcher.main.params = {settings[R_NULL_MOVE], settings[EASY_MOVE_DELTA], settings[FAIL_LOW_THRESHOLD]};
+    searcher.main.params = {settings[R_NULL_MOVE], settings[EASY_MOVE_DELTA], settings[FAIL_LOW_THRESHOLD],
+                             settings[STRONG_SEARCH] != 0 ? strongTechniques() : SearchTechniques{}};
 }
 
 // The threads the settings give, made at once; where "memory" set the whole, the tables are

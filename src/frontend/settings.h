@@ -30,6 +30,7 @@ enum SettingId {
     OWN_BOOK,
     MOVE_OVERHEAD,
     MULTI_PV,
+    STRONG_SEARCH,
     SETTING_COUNT
 };
 
@@ -106,6 +107,8 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "UCI: milliseconds kept back from every clock reading (the Move Overhead option)"},
     {"multi_pv", 1, 1, MAX_MULTI_PV, SettingKind::NUMBER, "multi pv set to %d.", nullptr,
      "UCI: the best lines each iteration shows (the MultiPV option)"},
+    {"strong_search", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "strong search set to %d.", nullptr,
+     "the stronger search: further pruning, reductions and move ordering"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.

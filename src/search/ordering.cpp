@@ -1,6 +1,7 @@
 #include "search/ordering.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "board/position.h"
 #include "eval/see.h"
@@ -53,7 +54,8 @@ int quiescenceCaptureKey(const Position& pos, Move m) {
 }  // namespace
 
 void clearKillers(KillerTable& killers) {
-    for (KillerPair& k : killers) k = KillerPair{0, 0, 0, 0};
+    for (KillerPair& k : killers.plies) k = KillerPair{0, 0, 0, 0};
+    killers.history = SearchHistory{};
 }
 
 void storeKiller(KillerTable& killers, int ply, Move m) {
@@ -84,6 +86,33 @@ void scoreMoves(Position& pos, const KillerTable& killerTable, MoveList& list, b
         else
             key = quiescenceCaptureKey(pos, m);
         list.moves[i] = withOrderKey(m, key);
+    }
+}
+
+void updateQuietHistory(SearchHistory& history, int side, Move m, int bonus) {
+    std::int16_t& h = history.quiet[side][m & 0xFFF];
+    bonus = std::clamp(bonus, -HISTORY_LIMIT, HISTORY_LIMIT);
+    h = static_cast<std::int16_t>(h + bonus - h * std::abs(bonus) / HISTORY_LIMIT);
+}
+
+void scoreByHistory(const Position& pos, const SearchHistory& history, MoveList& list, Move counter,
+                    bool losingCapturesLast) {
+    // the history's range spread over the keys between the losing captures and the counter move
+    constexpr int LOWEST_QUIET_KEY = LOSING_CAPTURE_KEY + 1, QUIET_KEYS = COUNTER_MOVE_KEY - LOWEST_QUIET_KEY;
+    const Move counterSquares = counter & 0xFFF;
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        const Move m = list.moves[i];
+        const int key = moveOrderKey(m);
+        if (key == QUIET_KEY) {
+            const int h = quietHistory(history, pos.moving_side, m);
+            const int bucket = (h + HISTORY_LIMIT) * QUIET_KEYS / (2 * HISTORY_LIMIT + 1);
+            const bool isCounter = counter != NO_MOVE && (m & 0xFFF) == counterSquares;
+            list.moves[i] = withOrderKey(m, isCounter ? COUNTER_MOVE_KEY : LOWEST_QUIET_KEY + bucket);
+        } else if (losingCapturesLast && isCapture(m) && !isPromotion(m) && key < HASH_MOVE_KEY) {
+            const int a = SeeValue[pos.mb[moveFrom(m)]];
+            const int v = SeeValue[victimOf(pos, m)];
+            if (v < a && v - exchangeAfterCapture(pos, m) < 0) list.moves[i] = withOrderKey(m, LOSING_CAPTURE_KEY);
+        }
     }
 }
 

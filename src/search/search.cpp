@@ -1,6 +1,8 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "board/assertion.h"
 #include "board/makemove.h"
@@ -66,9 +68,49 @@ inline bool repetitionDraw(const Position& pos, int ply) {
     return keyOccurrences(pos, reversibleWindow(pos, pos.hash_stack.size()), needed) == needed;
 }
 
-}  // namespace
+// Late-move reductions of the stronger search by depth and by the move's number among those searched.
+constexpr int REDUCTION_DEPTHS = 64, REDUCTION_MOVES = 64;
+using ReductionTable = std::array<std::array<std::int8_t, REDUCTION_MOVES>, REDUCTION_DEPTHS>;
+ReductionTable reductionsFor(const SearchTechniques& t) {
+    ReductionTable table{};
+    for (int d = 1; d < REDUCTION_DEPTHS; ++d)
+        for (int n = 1; n < REDUCTION_MOVES; ++n)
+            table[d][n] = static_cast<std::int8_t>(
+                (t.reductionBase + 100.0 * std::log(d) * std::log(n) / (t.reductionDivisor / 100.0)) / 100.0);
+    return table;
+}
+// The table is built at the first call, from that configuration's two weights: every stronger
+// search has the same.
+inline int lateMoveReduction(const SearchTechniques& t, int depth, int n) {
+    static const ReductionTable table = reductionsFor(t);
+    return table[std::min(depth, REDUCTION_DEPTHS - 1)][std::min(n, REDUCTION_MOVES - 1)];
+}
 
-int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, int ply, bool allowNull) {
+constexpr int MAX_QUIETS_REMEMBERED = 64;
+
+// The evaluation with the configuration's weights.
+template <bool Strong>
+inline int evaluateWith(SearchContext& ctx, const Position& pos, int alpha, int beta) {
+    if constexpr (Strong) return evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES, ctx.params.techniques.weights);
+    return evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
+}
+
+// A quiet move cut off: it gains history, the quiet moves searched before it lose some, and it
+// becomes the counter move to the move before.
+void learnFromCut(SearchContext& ctx, int side, int ply, int depth, Move cutMove, const Move* quietsTried,
+                  int quietCount) {
+    SearchHistory& history = ctx.killerMoves.history;
+    const int bonus = std::min(depth * depth * 16, HISTORY_LIMIT / 4);
+    updateQuietHistory(history, side, cutMove, bonus);
+    for (int k = 0; k < std::min(quietCount, MAX_QUIETS_REMEMBERED); ++k)
+        if (moveBits(quietsTried[k]) != moveBits(cutMove)) updateQuietHistory(history, side, quietsTried[k], -bonus);
+    const Move previous = ply >= 2 ? history.line[ply - 1] : NO_MOVE;
+    if (previous != NO_MOVE) history.counter[movePiece(previous)][moveTo(previous)] = moveBits(cutMove);
+}
+
+// The search; Strong adds the techniques of ctx.params.techniques to the engine's own.
+template <bool Strong>
+int search(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, int ply, bool allowNull) {
     // 1. stop and clock
     if (stopNow(ctx)) return 0;
     // 2.
@@ -90,7 +132,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     // 5. transposition table
     Move hashMove = NO_MOVE;
     const int ttScore = ttProbe(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), alpha, beta, hashMove);
-    const int storeDepth = depth;
+    int storeDepth = depth;
     if (ply >= 3 && ttScore != TT_NO_SCORE) return ttScore;
     if (tableShared(ctx) && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     // the hash move's child is searched first: its entry is fetched while this node works on
@@ -106,15 +148,32 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     }
 
     // 7. ply limit
-    if (ply > PLY_LIMIT) return evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
+    if (ply > PLY_LIMIT) return evaluateWith<Strong>(ctx, pos, alpha, beta);
+
+    const SearchTechniques& t = ctx.params.techniques;
+    const long long width = static_cast<long long>(beta) - alpha;
+    // the stronger search's static score comes before the null move, for reverse futility
+    int e = 0;
+    bool improving = true;
+    if constexpr (Strong) {
+        e = evaluateWith<Strong>(ctx, pos, alpha, beta);
+        ctx.killerMoves.history.staticScore[ply] = inCheckHere ? NO_STATIC_SCORE : e;
+        const int before = ply >= 3 ? ctx.killerMoves.history.staticScore[ply - 2] : NO_STATIC_SCORE;
+        improving = inCheckHere || before == NO_STATIC_SCORE || e > before;
+        // reverse futility: far enough above beta, the node is not searched
+        if (width <= 1 && !inCheckHere && depth > 0 && depth <= t.reverseFutilityDepth &&
+            nonMateWindow(alpha, beta) && e - t.reverseFutilityMargin * (depth - !improving) >= beta)
+            return beta;
+    }
 
     // 8. null move; the reduction comes from the configuration file (any value from 0 up), so
     // the child's depth is worked out in 64 bits
     const long long nullDepth = static_cast<long long>(depth) - ctx.params.R_null_move - 1;
     if (allowNull && !inCheckHere && nullDepth > 0 && hasPieces(pos) && ply >= 2) {
+        if constexpr (Strong) ctx.killerMoves.history.line[ply] = NO_MOVE;
         makeNullMove(pos);
         ttPrefetch(ctx.tt, pos.hash);
-        const int score = -alphaBeta(ctx, pos, -beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
+        const int score = -search<Strong>(ctx, pos, -beta, -beta + 1, static_cast<int>(nullDepth), ply + 1, false);
         unmakeNullMove(pos);
         if (score >= beta && !ctx.stopSearch) {
             ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, NO_MOVE);
@@ -123,7 +182,7 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     }
 
     // 9. static evaluation: stand pat in quiescence, the futility flag above it
-    const int e = evaluate(pos, ctx.pawns, alpha, beta, ALL_ONES, ALL_ONES);
+    if constexpr (!Strong) e = evaluateWith<Strong>(ctx, pos, alpha, beta);
     int best = alpha;
     bool futile = false;
     const int phase = gamePhase(pos);
@@ -131,24 +190,37 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         if (e >= beta) return beta;
         if (e > alpha) best = e;
     } else {
-        futile = ((depth == 1 && alpha > e + FUTILITY_MARGIN_1) || (depth == 2 && alpha > e + FUTILITY_MARGIN_2)) &&
-                 !inCheckHere && phase != ENDGAME && nonMateWindow(alpha, beta);
+        bool belowMargin =
+            (depth == 1 && alpha > e + FUTILITY_MARGIN_1) || (depth == 2 && alpha > e + FUTILITY_MARGIN_2);
+        if constexpr (Strong)
+            if (t.futilityDepth > 0)
+                belowMargin = depth <= t.futilityDepth && alpha > e + t.futilityBase + t.futilityPerDepth * depth;
+        futile = belowMargin && !inCheckHere && phase != ENDGAME && nonMateWindow(alpha, beta);
     }
 
     // 10. razoring
-    const long long width = static_cast<long long>(beta) - alpha;
     if (width <= 1 && depth >= 1 && depth <= 3 && e + RAZOR_MARGIN < alpha && !inCheckHere && phase != ENDGAME &&
         nonMateWindow(alpha, beta)) {
-        const int score = alphaBeta(ctx, pos, alpha, beta, 0, ply, allowNull);
+        const int score = search<Strong>(ctx, pos, alpha, beta, 0, ply, allowNull);
         if (score < beta) return score;
     }
 
     // 11. node delta pruning
     if (depth <= 0 && phase != ENDGAME && e + NODE_DELTA_MARGIN < best) return best;
 
-    // 12. internal iterative deepening
-    if (depth > 2 && hashMove == NO_MOVE && width > 1 && allowNull) {
-        alphaBeta(ctx, pos, alpha, beta, depth - 2, ply, true);
+    // 12. internal iterative deepening, or in the stronger search a ply less without a hash move
+    bool deepenFirst = true;
+    if constexpr (Strong) {
+        if (t.internalReductionDepth > 0) {
+            deepenFirst = false;
+            if (depth >= t.internalReductionDepth && hashMove == NO_MOVE) {
+                --depth;
+                --storeDepth;
+            }
+        }
+    }
+    if (deepenFirst && depth > 2 && hashMove == NO_MOVE && width > 1 && allowNull) {
+        search<Strong>(ctx, pos, alpha, beta, depth - 2, ply, true);
         hashMove = ttBestMove(ctx.tt, pos.hash);
         if (tableShared(ctx) && !isGeneratedMove(pos, hashMove)) hashMove = NO_MOVE;
     }
@@ -158,14 +230,18 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     Move cutMove = NO_MOVE;
     std::uint32_t start = 0;
     MoveList list;
+    // the quiet moves searched before a cut-off, which the stronger search's history lowers
+    [[maybe_unused]] Move quietsTried[Strong ? MAX_QUIETS_REMEMBERED : 1];
+    [[maybe_unused]] int quietCount = 0;
 
     const BusyMark busy(depth >= DEFER_DEPTH ? ctx.busyNodes : nullptr, pos.hash);
 
     // 13. the hash move first
     if (ply == 1 && !rootMaySearch(ctx, hashMove)) hashMove = NO_MOVE;
     if (hashMove != NO_MOVE) {
+        if constexpr (Strong) ctx.killerMoves.history.line[ply] = hashMove;
         makeMove(pos, hashMove);
-        int score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
+        int score = -search<Strong>(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
         unmakeMove(pos);
         // a move this search stored is legal; one another thread stored under the same key may not be
         const bool legal = score != -INVALID;
@@ -190,6 +266,13 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
             generateMoves(pos, list);
         // ordered as it is read: each move is picked just before the one before it is searched
         scoreMoves(pos, ctx.killerMoves, list, quiescence, ply, hashMove);
+        if constexpr (Strong) {
+            if (!quiescence && t.historyOrdering) {
+                const SearchHistory& history = ctx.killerMoves.history;
+                const Move counter = t.counterMoves && ply >= 2 ? counterMoveTo(history, history.line[ply - 1]) : NO_MOVE;
+                scoreByHistory(pos, history, list, counter, t.losingCapturesLast);
+            }
+        }
         if (list.count > 0 && moveBits(pickBest(list, 0)) == hashMove && hashMove != NO_MOVE) {
             start = 1;
             if (list.count > 1) pickBest(list, 1);
@@ -232,19 +315,54 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
                 if (deltaPruned(m)) continue;
             }
             if (ply == 1 && !rootMaySearch(ctx, m)) continue;
+            // the stronger search passes by late quiet moves near the leaves
+            bool late = false;
+            if constexpr (Strong) {
+                late = width <= 1 && !inCheckHere && legalCount > 0 && !quiescence && !tactical &&
+                       depth <= t.lateMovePruningDepth && quietCount >= (3 + depth * depth) / (improving ? 1 : 2);
+            }
             makeMove(pos, m, key);
-            if (futile && !tactical && legalCount > 0 && !inCheck(pos)) {
+            if ((futile || late) && !tactical && legalCount > 0 && !inCheck(pos)) {
                 unmakeMove(pos);
                 continue;
             }
-            const int r =
-                depth >= 3 && i >= 5 && !inCheckHere && !tactical && phase != ENDGAME && !inCheck(pos) ? 1 : 0;
             int score;
-            if (i == 0 || quiescence) {
-                score = -alphaBeta(ctx, pos, -beta, -best, depth - 1 - r, ply + 1, true);
+            if constexpr (Strong) {
+                ctx.killerMoves.history.line[ply] = m;
+                const bool quiet = !tactical;
+                int r = 0;
+                if (quiet && depth >= 3 && !inCheckHere && !inCheck(pos)) {
+                    if (t.logReductions) {
+                        r = lateMoveReduction(t, depth, legalCount + 1);
+                        if (width > 1) --r;
+                        if (!improving) ++r;
+                        if (moveOrderKey(m) >= COUNTER_MOVE_KEY) --r;
+                        r -= quietHistory(ctx.killerMoves.history, us, m) / (HISTORY_LIMIT / 2);
+                        r = std::clamp(r, 0, depth - 2);
+                    } else if (i >= 5 && phase != ENDGAME) {
+                        r = 1;
+                    }
+                }
+                if (quiet && quietCount < MAX_QUIETS_REMEMBERED) quietsTried[quietCount] = m;
+                quietCount += quiet;
+                if (i == 0 || quiescence) {
+                    score = -search<Strong>(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
+                } else {
+                    score = -search<Strong>(ctx, pos, -best - 1, -best, depth - 1 - r, ply + 1, true);
+                    if (score > best && r > 0)
+                        score = -search<Strong>(ctx, pos, -best - 1, -best, depth - 1, ply + 1, true);
+                    if (score > best && score < beta)
+                        score = -search<Strong>(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
+                }
             } else {
-                score = -alphaBeta(ctx, pos, -best - 1, -best, depth - 1 - r, ply + 1, true);
-                if (score > best) score = -alphaBeta(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
+                const int r =
+                    depth >= 3 && i >= 5 && !inCheckHere && !tactical && phase != ENDGAME && !inCheck(pos) ? 1 : 0;
+                if (i == 0 || quiescence) {
+                    score = -search<Strong>(ctx, pos, -beta, -best, depth - 1 - r, ply + 1, true);
+                } else {
+                    score = -search<Strong>(ctx, pos, -best - 1, -best, depth - 1 - r, ply + 1, true);
+                    if (score > best) score = -search<Strong>(ctx, pos, -beta, -best, depth - 1, ply + 1, true);
+                }
             }
             unmakeMove(pos);
             if (score == -INVALID) continue;
@@ -266,6 +384,10 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
         if (ctx.stopSearch) return beta;
         ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), LOWER_BOUND, beta, cutMove);
         if (!isCapture(cutMove)) storeKiller(ctx.killerMoves, ply, cutMove);
+        if constexpr (Strong) {
+            if (depth > 0 && !isCapture(cutMove) && !isPromotion(cutMove))
+                learnFromCut(ctx, us, ply, depth, cutMove, quietsTried, quietCount);
+        }
         return beta;
     }
 
@@ -281,4 +403,11 @@ int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth,
     if (depth > 0) return inCheckHere ? -MATE : 0;
     ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(storeDepth), EXACT, e, NO_MOVE);
     return e;
+}
+
+}  // namespace
+
+int alphaBeta(SearchContext& ctx, Position& pos, int alpha, int beta, int depth, int ply, bool allowNull) {
+    return ctx.params.techniques.stronger ? search<true>(ctx, pos, alpha, beta, depth, ply, allowNull)
+                                   : search<false>(ctx, pos, alpha, beta, depth, ply, allowNull);
 }

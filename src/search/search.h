@@ -8,6 +8,7 @@
 #include "board/position.h"
 #include "eval/pawns.h"
 #include "search/ordering.h"
+#include "search/techniques.h"
 #include "search/ttable.h"
 
 constexpr int MATE = 1000000;
@@ -49,6 +50,7 @@ struct SearchParameters {
     int R_null_move = 3;          // depth reduction of the null-move search
     int easy_move_delta = 200;    // lead over every other move that makes a move easy
     int fail_low_threshold = 50;  // score drop that extends the search time
+    SearchTechniques techniques;  // the engine's own search unless the stronger one is set
 };
 
 // Everything one search reads and writes besides its position and the shared transposition

@@ -288,7 +288,7 @@ struct UciOption {
 };
 
 // In the order of the handshake.
-constexpr std::array<UciOption, 9> uciOptions{{
+constexpr std::array<UciOption, 10> uciOptions{{
     {"Hash", UciType::SPIN, HASH_SIZE},
     {"Ponder", UciType::CHECK, PONDER},
     {"OwnBook", UciType::CHECK, OWN_BOOK},
@@ -297,6 +297,7 @@ constexpr std::array<UciOption, 9> uciOptions{{
     {"Move Overhead", UciType::SPIN, MOVE_OVERHEAD},
     {"Threads", UciType::SPIN, THREADS},
     {"MultiPV", UciType::SPIN, MULTI_PV},
+    {"Strong Search", UciType::CHECK, STRONG_SEARCH},
     {"UCI_Chess960", UciType::CHESS960},
 }};
 
