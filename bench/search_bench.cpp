@@ -10,7 +10,7 @@
 
 static void BM_BenchSearch(benchmark::State& state) {
     Engine engine{Settings{}};
-    allocateEngineTables(engine);
+    engineInit(engine);
     const int positions = static_cast<int>(state.range(0));
     std::uint64_t total = 0;
     for (auto _ : state) {

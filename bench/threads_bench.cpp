@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Engine>> engines;
     for (int threads : counts) {
         engines.push_back(std::make_unique<Engine>(Settings{}));
-        allocateEngineTables(*engines.back());
+        engineInit(*engines.back());
         setSearchThreads(engines.back()->searcher, threads);
     }
     std::vector<Run> runs(counts.size());

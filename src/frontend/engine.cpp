@@ -38,7 +38,7 @@ void buildProcessTables() {
     (void)built;
 }
 
-void allocateEngineTables(Engine& engine) {
+void engineInit(Engine& engine) {
     buildProcessTables();
     ttAllocate(engine.searcher.tt, engine.settings[HASH_SIZE]);
     loadBook(engine.book, findBookFile(currentFilePlaces(), bookFileName));
@@ -47,7 +47,7 @@ void allocateEngineTables(Engine& engine) {
 }
 
 void setUpEngine(Engine& engine) {
-    allocateEngineTables(engine);
+    engineInit(engine);
     engine.initPending = false;
     newGame(engine);
     setDefaultClocks(engine.game);

@@ -37,8 +37,8 @@ struct Engine {
 // The process-wide tables (attack tables and keys, evaluation tables), built at the first call.
 void buildProcessTables();
 // The engine's transposition table, book and pawn table, after the process-wide tables.
-void allocateEngineTables(Engine& engine);
-// allocateEngineTables once, then a new game and the two clocks of 5 seconds per move.
+void engineInit(Engine& engine);
+// engineInit once, then a new game and the two clocks of 5 seconds per move.
 void setUpEngine(Engine& engine);
 // The starting position, cleared tables, the last time control restored.
 void newGame(Engine& engine);
