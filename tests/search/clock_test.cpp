@@ -168,11 +168,11 @@ TEST_F(ClockTest, AllocationKeepsToAShareOfTheClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " with " + formatDouble(c.remaining));
-        parseLevel(clocks, c.control);
+        setClocks(clocks, parseLevel(c.control));
         EXPECT_EQ(allocate(c.remaining), std::vector<std::string>{c.printed});
     }
     // a fail low takes twice the time, but no more than half the clock either
-    parseLevel(clocks, "level 0 1 1");
+    setClocks(clocks, parseLevel("level 0 1 1"));
     const double before = nowSeconds();
     allocate(3);  // 3 / 80 + 0.9
     EXPECT_NEAR(ctx.searchDeadline - before, 0.9375, 0.01);
