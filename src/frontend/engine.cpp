@@ -15,6 +15,7 @@ namespace {
 void useSearchSettings(Searcher& searcher, const Settings& settings) {
     searcher.helpers.threads = settings[THREADS];
     searcher.main.params = {settings[R_NULL_MOVE], settings[EASY_MOVE_DELTA], settings[FAIL_LOW_THRESHOLD]};
+    searcher.strength.elo = settings[LIMIT_STRENGTH] ? settings[ELO] : FULL_STRENGTH;
 }
 
 }  // namespace

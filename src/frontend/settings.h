@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "book/book.h"
+#include "search/strength.h"
 
 enum SettingId {
     HASH_SIZE,
@@ -30,6 +31,8 @@ enum SettingId {
     OWN_BOOK,
     MOVE_OVERHEAD,
     MULTI_PV,
+    LIMIT_STRENGTH,
+    ELO,
     SETTING_COUNT
 };
 
@@ -106,6 +109,10 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "UCI: milliseconds kept back from every clock reading (the Move Overhead option)"},
     {"multi_pv", 1, 1, MAX_MULTI_PV, SettingKind::NUMBER, "multi pv set to %d.", nullptr,
      "UCI: the best lines each iteration shows (the MultiPV option)"},
+    {"limit_strength", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "limit strength set to %d.", nullptr,
+     "the engine plays its moves at the rating elo (UCI: the UCI_LimitStrength option)"},
+    {"elo", MOST_ELO, LEAST_ELO, MOST_ELO, SettingKind::NUMBER, "elo set to %d.", nullptr,
+     "the rating the engine plays at with limit_strength on (UCI: the UCI_Elo option)"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.

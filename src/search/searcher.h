@@ -12,6 +12,7 @@
 #include "search/helpers.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
@@ -85,6 +86,7 @@ struct Searcher {
     double started = 0;
     double deadline = HUGE_VAL;          // of a time budget
     TTRecord rootEntryAside{};           // the root's entry, while a search kept to some moves runs
+    Strength strength;                   // the level of the moves it chooses
 };
 
 // Starts a search of pos on the searcher's thread (a running one is stopped first); pos and the

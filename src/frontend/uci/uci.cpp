@@ -248,7 +248,7 @@ struct UciOption {
 };
 
 // In the order of the handshake.
-constexpr std::array<UciOption, 8> uciOptions{{
+constexpr std::array<UciOption, 10> uciOptions{{
     {"Hash", UciType::SPIN, HASH_SIZE},
     {"Ponder", UciType::CHECK, PONDER},
     {"OwnBook", UciType::CHECK, OWN_BOOK},
@@ -257,6 +257,8 @@ constexpr std::array<UciOption, 8> uciOptions{{
     {"Move Overhead", UciType::SPIN, MOVE_OVERHEAD},
     {"Threads", UciType::SPIN, THREADS},
     {"MultiPV", UciType::SPIN, MULTI_PV},
+    {"UCI_LimitStrength", UciType::CHECK, LIMIT_STRENGTH},
+    {"UCI_Elo", UciType::SPIN, ELO},
 }};
 
 // The rest of the option's "option" line, with its current value as the default.

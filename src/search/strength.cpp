@@ -1,0 +1,91 @@
+#include "search/strength.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct LevelRow {
+    int elo;
+    Weakening weakening;
+};
+
+// Found by games against stockfish limited to the same UCI_Elo at 40 moves in one minute
+// (scripts/games/strength.py; the results are in doc/performance.md). Rising by rating.
+constexpr std::array<LevelRow, 3> levelTable{{
+    {1400, {3000, 4, 120}},
+    {1700, {30000, 4, 60}},
+    {2000, {1000000, 3, 15}},
+}};
+
+// A line of an iteration: its first move and its score.
+struct SeenLine {
+    Move move;
+    int score;
+};
+
+// The lines of the deepest iteration that showed all of them (a stop may cut the last one short).
+struct LinesSeen {
+    std::vector<SeenLine> current;  // of the iteration being reported
+    std::vector<SeenLine> chosen;   // of the deepest one with the most lines
+
+    void add(const IterationReport& report) {
+        if (report.line <= 1) current.clear();
+        current.push_back({report.pv[0], report.score});
+        if (current.size() >= chosen.size()) chosen = current;
+    }
+};
+
+}  // namespace
+
+Weakening weakeningFor(int elo) {
+    const LevelRow* above = std::find_if(levelTable.begin(), levelTable.end(), [elo](const LevelRow& r) { return r.elo >= elo; });
+    if (above == levelTable.begin()) return above->weakening;
+    if (above == levelTable.end()) return levelTable.back().weakening;
+    const LevelRow& below = *(above - 1);
+    const double t = static_cast<double>(elo - below.elo) / (above->elo - below.elo);
+    const Weakening& a = below.weakening;
+    const Weakening& b = above->weakening;
+    // nodes grow by a factor for each step of rating, the margin shrinks evenly
+    const double nodes = std::exp(std::log(static_cast<double>(a.nodes)) * (1 - t) + std::log(static_cast<double>(b.nodes)) * t);
+    return {static_cast<std::uint64_t>(nodes), t < 1 ? a.lines : b.lines,
+            static_cast<int>(std::lround(a.margin * (1 - t) + b.margin * t))};
+}
+
+DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start) {
+    const Weakening level = weakeningFor(strength.elo);
+    const SearchReporter* const outer = plan.reporter;
+    LinesSeen seen;
+    SearchReporter collect;
+    // the interface sees the best line of each iteration, as from a search of one line
+    collect.iteration = [&](const IterationReport& report) {
+        if (report.pvLength > 0) seen.add(report);
+        if (report.line <= 1 && outer != nullptr && outer->iteration) {
+            IterationReport best = report;
+            best.line = 0;
+            outer->iteration(best);
+        }
+    };
+    if (outer != nullptr) collect.note = outer->note;
+    plan.reporter = &collect;
+    plan.lines = level.lines;
+    plan.parallel = false;
+    ctx.nodeLimit = std::min(ctx.nodeLimit, level.nodes);
+    const DeepeningResult full = deepen(ctx, pos, plan, start);
+    if (seen.chosen.empty() || mateInMoves(seen.chosen.front().score) > 0) return full;
+    std::uniform_int_distribution<int> share(0, level.margin);
+    SeenLine played = seen.chosen.front();
+    int playedValue = played.score + share(strength.dice);
+    for (std::size_t i = 1; i < seen.chosen.size(); ++i) {
+        const SeenLine& line = seen.chosen[i];
+        if (mateInMoves(line.score) < 0) continue;  // a mate against is no line to play
+        const int value = line.score + share(strength.dice);
+        if (value > playedValue) {
+            played = line;
+            playedValue = value;
+        }
+    }
+    return {played.score, played.move};
+}
