@@ -1,7 +1,8 @@
 """Measures the engine's strength levels: for each UCI_Elo level, games under the real xboard
 (scripts/games/match.py) between the engine in UCI mode (through polyglot), its level set by a
-Quillmoor.cfg with limit_strength and elo, and stockfish limited to the same UCI_Elo (through
-polyglot, whose ini file gives it UCI_LimitStrength and UCI_Elo). Pondering is off. Prints and
+Quillmoor.cfg with limit_strength and elo, and stockfish limited to the same UCI_Elo, or to the one
+--opponent-elo gives for every level (through polyglot, whose ini file gives it UCI_LimitStrength
+and UCI_Elo). Pondering is off. Prints and
 writes OUT/levels.md, a table of the score of each level and its abnormal endings.
 
 Exit status: 0 when every match ended with no abnormal ending of the engine, 1 otherwise,
@@ -30,6 +31,8 @@ def arguments(argv):
     parser.add_argument("-j", "--jobs", type=int, default=5, help="games at a time (default 5)")
     parser.add_argument("-e", "--engine", default=os.path.join(engines.ROOT, "build", "quillmoor"),
                         help="the engine under test; copied, so that a rebuild does not change it mid-match")
+    parser.add_argument("--opponent-elo", type=int, default=0,
+                        help="stockfish's UCI_Elo for every level (default: the level's own)")
     parser.add_argument("--stockfish", default="stockfish", help="the opponent's UCI program")
     parser.add_argument("--out", default="", help="output directory (default build/strength/DATE-TIME)")
     return parser.parse_args(argv)
@@ -58,12 +61,12 @@ def level_config(directory, elo):
     return write(os.path.join(directory, f"quillmoor-{elo}.cfg"), f"limit_strength = 1\nelo = {elo}\n")
 
 
-def play_level(options, engine, stockfish, polyglot, out, elo):
+def play_level(options, engine, stockfish, polyglot, out, elo, opponent_elo):
     """The match of one level; (score, games, wins-draws-losses text, abnormal count, summary path)."""
     directory = os.path.join(out, f"elo-{elo}")
     os.makedirs(directory)
     command = [sys.executable, "-B", os.path.join(HERE, "match.py"), "--uci", "-e", engine,
-               "-o", f"{polyglot} {opponent_ini(directory, stockfish, elo)}",
+               "-o", f"{polyglot} {opponent_ini(directory, stockfish, opponent_elo)}",
                "--config", level_config(directory, elo), "--ponder", "off", "--tc", options.tc,
                "--mps", str(options.mps), "-n", str(options.games), "-j", str(options.jobs),
                "--out", os.path.join(directory, "match")]
@@ -91,12 +94,15 @@ def main(argv):
     out = os.path.abspath(options.out or os.path.join(engines.ROOT, "build", "strength", time.strftime("%Y%m%d-%H%M%S")))
     os.makedirs(out, exist_ok=True)
     engine = shutil.copy(options.engine, os.path.join(out, "quillmoor"))
-    rows = ["| UCI_Elo | games | won-drawn-lost | score | abnormal endings |", "|---|---|---|---|---|"]
+    rows = ["| UCI_Elo | stockfish's UCI_Elo | games | won-drawn-lost | score | abnormal endings |",
+            "|---|---|---|---|---|---|"]
     faults = False
     for elo in levels:
-        score, games, counts, abnormal, summary = play_level(options, engine, stockfish, polyglot, out, elo)
+        opponent_elo = options.opponent_elo or elo
+        score, games, counts, abnormal, summary = play_level(options, engine, stockfish, polyglot, out, elo,
+                                                             opponent_elo)
         percent = f"{100 * score / games:.1f}%" if games else "-"
-        rows.append(f"| {elo} | {games} | {counts} | {score:g} ({percent}) | {abnormal if abnormal >= 0 else '?'} |")
+        rows.append(f"| {elo} | {opponent_elo} | {games} | {counts} | {score:g} ({percent}) | {abnormal if abnormal >= 0 else '?'} |")
         faults = faults or abnormal != 0 or games != options.games
         print(rows[-1] + f"  ({summary})", flush=True)
     table = "\n".join(rows) + "\n"

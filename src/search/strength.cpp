@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "search/clock.h"
+
 namespace {
 
 struct LevelRow {
@@ -15,9 +17,9 @@ struct LevelRow {
 // Found by games against stockfish limited to the same UCI_Elo at 40 moves in one minute
 // (scripts/games/strength.py; the results are in doc/performance.md). Rising by rating.
 constexpr std::array<LevelRow, 3> levelTable{{
-    {1400, {3000, 4, 120}},
-    {1700, {30000, 4, 60}},
-    {2000, {1000000, 3, 15}},
+    {1400, {20000, 4, 80}},
+    {1700, {150000, 3, 40}},
+    {2000, {5000000, 2, 10}},
 }};
 
 // A line of an iteration: its first move and its score.
@@ -38,6 +40,9 @@ struct LinesSeen {
     }
 };
 
+// Enough for the first iterations, whatever the clock says: a mate in one is always seen.
+constexpr std::uint64_t LEAST_NODES = 1000;
+
 }  // namespace
 
 Weakening weakeningFor(int elo) {
@@ -54,7 +59,8 @@ Weakening weakeningFor(int elo) {
             static_cast<int>(std::lround(a.margin * (1 - t) + b.margin * t))};
 }
 
-DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start) {
+DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start,
+                                  double deadline) {
     const Weakening level = weakeningFor(strength.elo);
     const SearchReporter* const outer = plan.reporter;
     LinesSeen seen;
@@ -72,8 +78,14 @@ DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Positi
     plan.reporter = &collect;
     plan.lines = level.lines;
     plan.parallel = false;
-    ctx.nodeLimit = std::min(ctx.nodeLimit, level.nodes);
+    plan.mateLimit = std::max(plan.mateLimit, 1);  // a mate in one needs no deeper look
+    const double inTime = std::max(0.0, deadline - nowSeconds()) * strength.nodesPerSecond;
+    const std::uint64_t budget =
+        inTime < static_cast<double>(level.nodes) ? std::max(LEAST_NODES, static_cast<std::uint64_t>(inTime)) : level.nodes;
+    ctx.nodeLimit = std::min(ctx.nodeLimit, budget);
     const DeepeningResult full = deepen(ctx, pos, plan, start);
+    const double seconds = nowSeconds() - start;
+    if (seconds > 0.01) strength.nodesPerSecond = static_cast<double>(ctx.nodeCount) / seconds;
     if (seen.chosen.empty() || mateInMoves(seen.chosen.front().score) > 0) return full;
     std::uniform_int_distribution<int> share(0, level.margin);
     SeenLine played = seen.chosen.front();

@@ -16,10 +16,12 @@ constexpr int FULL_STRENGTH = 0;  // no limit: the engine as it is
 constexpr int LEAST_ELO = 1400;
 constexpr int MOST_ELO = 2000;
 
-// The level a searcher plays its moves at, and the dice of its choices.
+// The level a searcher plays its moves at, the dice of its choices, and the speed of its last
+// search, which keeps the node budget within the time a move has.
 struct Strength {
     int elo = FULL_STRENGTH;
     std::mt19937 dice{std::random_device{}()};
+    double nodesPerSecond = 1e6;
 };
 
 // What one level does.
@@ -33,7 +35,9 @@ struct Weakening {
 Weakening weakeningFor(int elo);
 
 // The deepening of the plan (a background one, with its node limit on the context) with the
-// level's lines and node budget; the move it gives is the one the level chooses among the
-// deepest iteration's lines: a line's score plus a random share of the margin, the highest
+// level's lines and node budget, the budget cut to what the last search's speed does by the
+// deadline (a clock reading, or HUGE_VAL); the move it gives is the one the level chooses among
+// the deepest iteration's lines: a line's score plus a random share of the margin, the highest
 // played, and a mate always.
-DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start);
+DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start,
+                                  double deadline);

@@ -13,11 +13,14 @@ namespace {
 
 class StrengthTest : public EngineRecords {
 protected:
-    // The move the level chooses in the position, the searcher as a fresh game has it.
+    // The move the level chooses in the position, the searcher as a fresh game has it; the depth
+    // keeps the top levels' budgets short.
     Move levelMove(int elo, const std::string& fen) {
         setUpSearch(engine, fen);
         engine.searcher.strength.elo = elo;
-        return searchRun(engine.searcher, pos, SearchLimits{}, nullptr).move;
+        SearchLimits limits;
+        limits.depth = 8;
+        return searchRun(engine.searcher, pos, limits, nullptr).move;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,12 @@ TEST(StrengthLevelOptions, XboardSetsTheLevelAsOptions) {
     const std::vector<std::string> lines = readUntil(engine, "move ", true);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "move a1a8");
+    // the top level's budget gives way to a clock of one second
+    sendLines(engine, {"option elo=2000", "new", "level 40 1 0", "time 100", "otim 100"});
+    const auto start = std::chrono::steady_clock::now();
+    sendLine(engine, "go");
+    ASSERT_FALSE(readUntil(engine, "move ", true).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
