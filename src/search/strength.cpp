@@ -46,7 +46,8 @@ constexpr std::uint64_t LEAST_NODES = 1000;
 }  // namespace
 
 Weakening weakeningFor(int elo) {
-    const LevelRow* above = std::find_if(levelTable.begin(), levelTable.end(), [elo](const LevelRow& r) { return r.elo >= elo; });
+    const LevelRow* above =
+        std::find_if(levelTable.begin(), levelTable.end(), [elo](const LevelRow& r) { return r.elo >= elo; });
     if (above == levelTable.begin()) return above->weakening;
     if (above == levelTable.end()) return levelTable.back().weakening;
     const LevelRow& below = *(above - 1);
@@ -54,7 +55,8 @@ Weakening weakeningFor(int elo) {
     const Weakening& a = below.weakening;
     const Weakening& b = above->weakening;
     // nodes grow by a factor for each step of rating, the margin shrinks evenly
-    const double nodes = std::exp(std::log(static_cast<double>(a.nodes)) * (1 - t) + std::log(static_cast<double>(b.nodes)) * t);
+    const double nodes =
+        std::exp(std::log(static_cast<double>(a.nodes)) * (1 - t) + std::log(static_cast<double>(b.nodes)) * t);
     return {static_cast<std::uint64_t>(nodes), t < 1 ? a.lines : b.lines,
             static_cast<int>(std::lround(a.margin * (1 - t) + b.margin * t))};
 }
@@ -80,8 +82,9 @@ DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Positi
     plan.parallel = false;
     plan.mateLimit = std::max(plan.mateLimit, 1);  // a mate in one needs no deeper look
     const double inTime = std::max(0.0, deadline - nowSeconds()) * strength.nodesPerSecond;
-    const std::uint64_t budget =
-        inTime < static_cast<double>(level.nodes) ? std::max(LEAST_NODES, static_cast<std::uint64_t>(inTime)) : level.nodes;
+    const std::uint64_t budget = inTime < static_cast<double>(level.nodes)
+                                     ? std::max(LEAST_NODES, static_cast<std::uint64_t>(inTime))
+                                     : level.nodes;
     ctx.nodeLimit = std::min(ctx.nodeLimit, budget);
     const DeepeningResult full = deepen(ctx, pos, plan, start);
     const double seconds = nowSeconds() - start;

@@ -61,7 +61,8 @@ TEST(StrengthLevelOptions, AnEloOutsideTheRangeIsRefusedAndChangesNothing) {
     for (const std::string value : {"1399", "2001", "-1700", "1700.5", "strong", ""}) {
         SCOPED_TRACE(value);
         expectLines(answered(engine, {"setoption name UCI_Elo value " + value}),
-                    {"info string refused: UCI_Elo cannot be " + value + " (type spin default 2000 min 1400 max 2000)"});
+                    {"info string refused: UCI_Elo cannot be " + value +
+                     " (type spin default 2000 min 1400 max 2000)"});
     }
     expectLines(answered(engine, {"setoption name UCI_LimitStrength value 1"}),
                 {"info string refused: UCI_LimitStrength cannot be 1 (type check default false)"});
@@ -69,8 +70,8 @@ TEST(StrengthLevelOptions, AnEloOutsideTheRangeIsRefusedAndChangesNothing) {
     EXPECT_TRUE(answered(engine, {"setoption name UCI_Elo value 1400"}).empty());
     sendLine(engine, "uci");
     const std::vector<std::string> handshake = readUntil(engine, "uciok");
-    EXPECT_NE(std::find(handshake.begin(), handshake.end(), "option name UCI_Elo type spin default 1400 min 1400 max 2000"),
-              handshake.end());
+    const std::string taken = "option name UCI_Elo type spin default 1400 min 1400 max 2000";
+    EXPECT_NE(std::find(handshake.begin(), handshake.end(), taken), handshake.end());
     EXPECT_NE(std::find(handshake.begin(), handshake.end(), "option name UCI_LimitStrength type check default false"),
               handshake.end());
     EXPECT_EQ(finishEngine(engine), 0);
