@@ -46,19 +46,16 @@ constexpr std::uint64_t LEAST_NODES = 1000;
 }  // namespace
 
 Weakening weakeningFor(int elo) {
-    const LevelRow* above =
-        std::find_if(levelTable.begin(), levelTable.end(), [elo](const LevelRow& r) { return r.elo >= elo; });
-    if (above == levelTable.begin()) return above->weakening;
-    if (above == levelTable.end()) return levelTable.back().weakening;
-    const LevelRow& below = *(above - 1);
-    const double t = static_cast<double>(elo - below.elo) / (above->elo - below.elo);
-    const Weakening& a = below.weakening;
-    const Weakening& b = above->weakening;
+    std::size_t row = 0;  // the last row at or below the rating, else the first
+    while (row + 1 < levelTable.size() && levelTable[row + 1].elo <= elo) ++row;
+    const Weakening a = levelTable[row].weakening;
+    if (row + 1 == levelTable.size() || elo <= levelTable[row].elo) return a;
+    const Weakening b = levelTable[row + 1].weakening;
+    const double t = static_cast<double>(elo - levelTable[row].elo) / (levelTable[row + 1].elo - levelTable[row].elo);
     // nodes grow by a factor for each step of rating, the margin shrinks evenly
     const double nodes =
         std::exp(std::log(static_cast<double>(a.nodes)) * (1 - t) + std::log(static_cast<double>(b.nodes)) * t);
-    return {static_cast<std::uint64_t>(nodes), t < 1 ? a.lines : b.lines,
-            static_cast<int>(std::lround(a.margin * (1 - t) + b.margin * t))};
+    return {static_cast<std::uint64_t>(nodes), a.lines, static_cast<int>(std::lround(a.margin * (1 - t) + b.margin * t))};
 }
 
 DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start,
