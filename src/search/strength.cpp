@@ -55,7 +55,8 @@ Weakening weakeningFor(int elo) {
     // nodes grow by a factor for each step of rating, the margin shrinks evenly
     const double nodes =
         std::exp(std::log(static_cast<double>(a.nodes)) * (1 - t) + std::log(static_cast<double>(b.nodes)) * t);
-    return {static_cast<std::uint64_t>(nodes), a.lines, static_cast<int>(std::lround(a.margin * (1 - t) + b.margin * t))};
+    const long margin = std::lround(a.margin * (1 - t) + b.margin * t);
+    return {static_cast<std::uint64_t>(nodes), a.lines, static_cast<int>(margin)};
 }
 
 DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start,
