@@ -14,6 +14,7 @@ namespace {
 void useSearchSettings(Searcher& searcher, const Settings& settings) {
     searcher.main.params = {settings[R_NULL_MOVE], settings[EASY_MOVE_DELTA], settings[FAIL_LOW_THRESHOLD],
                              settings[STRONG_SEARCH] != 0 ? strongTechniques() : SearchTechniques{}};
+    searcher.strength.elo = settings[LIMIT_STRENGTH] ? settings[ELO] : FULL_STRENGTH;
 }
 
 // The threads the settings give, made at once; where "memory" set the whole, the tables are

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "book/book.h"
+#include "search/strength.h"
 
 enum SettingId {
     HASH_SIZE,
@@ -31,6 +32,8 @@ enum SettingId {
     MOVE_OVERHEAD,
     MULTI_PV,
     STRONG_SEARCH,
+    LIMIT_STRENGTH,
+    ELO,
     SETTING_COUNT
 };
 
@@ -109,6 +112,10 @@ inline constexpr std::array<Setting, SETTING_COUNT> settingTable{{
      "UCI: the best lines each iteration shows (the MultiPV option)"},
     {"strong_search", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "strong search set to %d.", nullptr,
      "the stronger search: further pruning, reductions and move ordering"},
+    {"limit_strength", 0, NO_LEAST, NO_MOST, SettingKind::SWITCH, "limit strength set to %d.", nullptr,
+     "the engine plays its moves at the rating elo (UCI: the UCI_LimitStrength option)"},
+    {"elo", MOST_ELO, LEAST_ELO, MOST_ELO, SettingKind::NUMBER, "elo set to %d.", nullptr,
+     "the rating the engine plays at with limit_strength on (UCI: the UCI_Elo option)"},
 }};
 
 // The value a setting holds once read: NEGATED keeps -|value| (INT_MIN as it is), switches 0 or 1.

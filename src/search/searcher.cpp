@@ -77,7 +77,8 @@ void runSearch(Searcher& s) {
     SearchContext& ctx = s.main;
     Position& pos = *s.pos;
     const SearchLimits& limits = s.limits;
-    if (limits.ownMove) {
+    const bool limited = s.strength.elo != FULL_STRENGTH && limits.choosesMove;
+    if (limits.ownMove && !limited) {
         MoveList legal;
         legalMoves(pos, legal);
         s.result = think(ctx, pos, legal, s.reporter);
@@ -89,7 +90,9 @@ void runSearch(Searcher& s) {
         // a node limit is kept exactly by one thread; helpers would go on storing the first line's
         // root while a further one is searched
         plan.parallel = !limits.oneThread && limits.nodes == UINT64_MAX && limits.lines <= 1;
-        s.result = deepen(ctx, pos, plan, s.started);
+        s.result = limited ? weakenedDeepening(s.strength, ctx, pos, plan, s.started,
+                                               limits.ownMove ? ctx.searchDeadline : s.deadline)
+                           : deepen(ctx, pos, plan, s.started);
     }
     s.finished = true;
     if (s.reporter != nullptr && s.reporter->done) s.reporter->done();

@@ -12,6 +12,7 @@
 #include "search/helpers.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
@@ -85,6 +86,7 @@ struct Searcher {
     double started = 0;
     double deadline = HUGE_VAL;          // of a time budget
     TTRecord rootEntryAside{};           // the root's entry, while a search kept to some moves runs
+    Strength strength;                   // the level of the moves it chooses
 };
 
 // The threads every search uses from now on, the main one included. The helpers beyond it are

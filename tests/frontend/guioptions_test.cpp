@@ -14,7 +14,8 @@ const std::string OPTION_FEATURES =
     "option=\"resign_count -spin 3 -2147483648 2147483647\" option=\"R_null_move -spin 3 0 2147483647\" "
     "option=\"out_of_book_moves -spin 5 -2147483648 2147483647\" "
     "option=\"fail_low_threshold -spin 50 -2147483648 2147483647\" "
-    "option=\"easy_move_delta -spin 200 -2147483648 2147483647\" option=\"strong_search -check 0\"";
+    "option=\"easy_move_delta -spin 200 -2147483648 2147483647\" option=\"strong_search -check 0\" "
+    "option=\"limit_strength -check 0\" option=\"elo -spin 2000 1400 2000\"";
 
 // The feature line of an interface offered the settings: Chess960 is offered too.
 const std::string OFFERED_FEATURE_LINE = [] {

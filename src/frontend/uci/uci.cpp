@@ -288,7 +288,7 @@ struct UciOption {
 };
 
 // In the order of the handshake.
-constexpr std::array<UciOption, 10> uciOptions{{
+constexpr std::array<UciOption, 12> uciOptions{{
     {"Hash", UciType::SPIN, HASH_SIZE},
     {"Ponder", UciType::CHECK, PONDER},
     {"OwnBook", UciType::CHECK, OWN_BOOK},
@@ -298,6 +298,8 @@ constexpr std::array<UciOption, 10> uciOptions{{
     {"Threads", UciType::SPIN, THREADS},
     {"MultiPV", UciType::SPIN, MULTI_PV},
     {"Strong Search", UciType::CHECK, STRONG_SEARCH},
+    {"UCI_LimitStrength", UciType::CHECK, LIMIT_STRENGTH},
+    {"UCI_Elo", UciType::SPIN, ELO},
     {"UCI_Chess960", UciType::CHESS960},
 }};
 

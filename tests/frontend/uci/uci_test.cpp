@@ -28,6 +28,8 @@ const std::vector<std::string> HANDSHAKE = {
     "option name Threads type spin default 1 min 1 max 256",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name Strong Search type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 2000 min 1400 max 2000",
     "option name UCI_Chess960 type check default false",
     "uciok",
 };
@@ -88,7 +90,7 @@ TEST(Uci, CommandsAndOptionsAnswerOrRefuseOnOneLine) {
                    "option name Ponder type check default false", "option name OwnBook type check default false",
                    "option name BookFile type string default missing.bin", HANDSHAKE[6],
                    "option name Move Overhead type spin default 100 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
-                   HANDSHAKE[10], HANDSHAKE[11], "uciok"}},
+                   HANDSHAKE[10], HANDSHAKE[11], HANDSHAKE[12], HANDSHAKE[13], "uciok"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.front());
@@ -108,7 +110,7 @@ TEST(Uci, TheConfigurationFileGivesTheOptionsTheirStartValues) {
                  HANDSHAKE[2], "option name Ponder type check default false",
                  "option name OwnBook type check default false", HANDSHAKE[5], HANDSHAKE[6],
                  "option name Move Overhead type spin default 5000 min 0 max 5000", HANDSHAKE[8], HANDSHAKE[9],
-                 HANDSHAKE[10], HANDSHAKE[11], "uciok"});
+                 HANDSHAKE[10], HANDSHAKE[11], HANDSHAKE[12], HANDSHAKE[13], "uciok"});
     // 1.5 s for one move less 5 s of overhead leave no time beyond the first iteration
     for (const auto& [overhead, atLeast, below] : {std::tuple{"5000", 0, 100}, std::tuple{"0", 400, 1500}}) {
         SCOPED_TRACE(overhead);
