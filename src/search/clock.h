@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "search/report.h"
+
 constexpr int CONVENTIONAL = 0;
 constexpr int INCREMENTAL = 1;
 constexpr int FIXED_PER_MOVE = 2;
@@ -58,11 +60,6 @@ double plannedMoveTime(const Clock& c, double secondsLeft, int bonusMoves, int m
 // The context's three deadlines for a move given t seconds from now, with r seconds on the clock.
 void setDeadlines(SearchContext& ctx, double now, double r, double t);
 
-// The time given to one move, for the interface to be told.
-struct TimeAllocation {
-    double seconds;
-    double bonusPercent;  // the bonus near the book, or negative for none
-};
 // The context's three deadlines for the engine's move on clock c, with the bonus of the first
 // bonusMoves moves out of the book (movesSinceBook counts them, this one included): the share
 // by the clock's mode, raised to a small share where it plans no time, and never more than half

@@ -24,10 +24,17 @@ enum class SearchNote {
     FAIL_LOW_BONUS,  // the score fell: the search gets the longer deadline
 };
 
+// The time the engine's own move was given, told before its search begins.
+struct TimeAllocation {
+    double seconds;
+    double bonusPercent;  // the bonus near the book, or negative for none
+};
+
 // The front end's side of a search; any callback may be empty. All are called on the thread that
 // searches, the iteration callback while the position is as the search found it.
 struct SearchReporter {
     std::function<void(const IterationReport&)> iteration;
     std::function<void(SearchNote)> note;
+    std::function<void(const TimeAllocation&)> timeAllocated;
     std::function<void()> done;  // the search has ended, by itself or stopped
 };

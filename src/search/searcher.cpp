@@ -108,6 +108,10 @@ void prepare(Searcher& s, Position& pos, const SearchLimits& limits, const Searc
     s.main.stopSearch = false;
     s.main.nodeLimit = limits.nodes;
     s.main.completedIterations = 0;
+    if (limits.ownMove && limits.ownClock != nullptr) {
+        const TimeAllocation given = allocateTime(s.main, *limits.ownClock, limits.bonusMoves, limits.movesSinceBook);
+        if (reporter != nullptr && reporter->timeAllocated) reporter->timeAllocated(given);
+    }
     s.started = nowSeconds();
     s.deadline = s.started + budgetSeconds(limits);
     keepRootToItsMoves(s);

@@ -12,6 +12,7 @@
 #include "search/helpers.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/clock.h"
 #include "search/strength.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -20,11 +21,12 @@ constexpr double NO_TIME_GIVEN = -1;
 
 // What one search is asked for.
 struct SearchLimits {
-    // The engine's own move under its clock: the deadlines allocateTime left on the main context,
-    // read from the second iteration on, the easy-move test first, full-window iterations each
+    // The engine's own move under ownClock: the deadlines allocateTime gives it (with bonusMoves
+    // and movesSinceBook below), read from the second iteration on, the easy-move test first, full-window iterations each
     // counting its own nodes, the fail-low bonus. Every other search deepens with aspiration
     // windows and counts the nodes of the whole search.
     bool ownMove = false;
+    const Clock* ownClock = nullptr;
     // The time budget from the interface's clock readings, in seconds (NO_TIME_GIVEN: none); the
     // time runs out only once the first iteration is complete.
     double moveTime = NO_TIME_GIVEN;    // the time for this move as given

@@ -70,13 +70,13 @@ Move chooseMove(Xboard& xb) {
     MoveList legal;
     legalMoves(engine.game.pos, legal);
     if (legal.count == 1) return legal.moves[0];
-    // 4.
-    printAllocation(allocateTime(engine.searcher.main, clockOf(engine.game.clocks, xb.engineColor),
-                                 engine.settings[OUT_OF_BOOK_MOVES], engine.game.movesOutOfBook));
-    // 5.-10.
+    // 4.-10. the searcher allocates the time and tells it first
     const SearchReporter lines = thinkingReporter(xb, 1);
     SearchLimits limits;
     limits.ownMove = true;
+    limits.ownClock = &clockOf(engine.game.clocks, xb.engineColor);
+    limits.bonusMoves = engine.settings[OUT_OF_BOOK_MOVES];
+    limits.movesSinceBook = engine.game.movesOutOfBook;
     const SearchOutcome outcome = searchRun(engine.searcher, engine.game.pos, limits, &lines);
     printLine(std::to_string(outcome.score));
     // 11. a search ended without a move tells nothing about the game

@@ -43,6 +43,7 @@ SearchReporter thinkingReporter(Xboard& xb, int scoreSign) {
         printLine(note == SearchNote::EASY_MOVE ? "(easy move, using less time)"
                                                 : "(search time bonus for fail low triggered)");
     };
+    reporter.timeAllocated = printAllocation;
     return reporter;
 }
 
