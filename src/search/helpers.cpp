@@ -43,12 +43,12 @@ bool ready(const Helper& helper) { return helper.ctx.pawns.count > 0 && helper.t
 
 // Hands the helper a search on a copy of pos; false if the copy cannot be had.
 bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index,
-                 BusyNodes& busy) {
+                 BusyNodes& busy, SearchLead& lead) {
     helper.ctx.nodeCount = 0;
     helper.ctx.busyNodes = &busy;
-    helper.report.completed = 0;
     prepare(helper, main);
     helper.report.index = index;
+    helper.report.lead = &lead;
     helper.report.leaderStop = &main.stopSearch;
     helper.report.leaderLastIteration = lastIteration;
     try {
@@ -62,6 +62,15 @@ bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int l
     return true;
 }
 
+// A new search: no iteration completed yet.
+void resetLead(SearchLead& lead, std::atomic<bool>& mainStop) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    lead.deepest = lead.mainIteration = 0;
+    lead.overtaken = lead.ended = false;
+    lead.mainStop = &mainStop;
+    for (LeadIteration& iteration : lead.byHelpers) iteration.completed = false;
+}
+
 }  // namespace
 
 bool helperSkipsIteration(int helper, int depth) {
@@ -69,21 +78,57 @@ bool helperSkipsIteration(int helper, int depth) {
     return (depth + blockPhase[pattern]) / blockSize[pattern] % 2 != 0;
 }
 
-void reportIteration(HelperReport& report, int depth, int score, Move move) {
-    report.completed.store(std::uint64_t(depth) << 56 | std::uint64_t(moveBits(move)) << 32 | std::uint32_t(score),
-                           std::memory_order_relaxed);
+void reportIteration(HelperReport& report, SearchContext& ctx, Position& pos, int depth, int score, Move move) {
+    if (report.lead != nullptr) {
+        SearchLead& lead = *report.lead;
+        // the variation is read before the lock is taken, and only while the depth may be the first
+        bool first;
+        {
+            const std::lock_guard<std::mutex> hold(lead.lock);
+            first = depth > lead.deepest;
+        }
+        if (first) readPrincipalVariation(ctx, pos, depth + 5);
+        const std::lock_guard<std::mutex> hold(lead.lock);
+        if (first && depth > lead.deepest && depth < static_cast<int>(lead.byHelpers.size())) {
+            lead.deepest = depth;
+            lead.byHelpers[static_cast<std::size_t>(depth)] = {true, score, move, ctx.principalVariation,
+                                                               ctx.principalVariationLength};
+            if (lead.mainIteration != 0 && lead.mainIteration <= depth) {
+                lead.overtaken = true;
+                *lead.mainStop = true;
+            }
+        }
+        if (depth >= report.leaderLastIteration) lead.ended = true;
+    }
     if (depth >= report.leaderLastIteration) *report.leaderStop = true;
 }
 
-HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
-    HelperResult deepest{depth};
-    for (std::size_t i = 0; i < pool.started; ++i) {
-        const std::uint64_t completed = pool.helpers[i]->report.completed.load(std::memory_order_relaxed);
-        const int reached = static_cast<int>(completed >> 56);
-        if (reached > deepest.depth && Move(completed >> 32 & 0xFFFFFF) != NO_MOVE)
-            deepest = {reached, static_cast<std::int32_t>(completed), Move(completed >> 32 & 0xFFFFFF)};
-    }
-    return deepest;
+bool mainIterationStarts(SearchLead& lead, int depth) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    if (lead.deepest >= depth) return false;
+    lead.mainIteration = depth;
+    return true;
+}
+
+bool mainIterationEnds(SearchLead& lead, int depth, bool completed) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    lead.mainIteration = 0;
+    if (lead.overtaken && !lead.ended) *lead.mainStop = false;
+    lead.overtaken = false;
+    if (lead.deepest >= depth) return true;
+    if (completed) lead.deepest = depth;
+    return false;
+}
+
+bool completedByAny(SearchLead* lead, int depth) {
+    if (lead == nullptr) return false;
+    const std::lock_guard<std::mutex> hold(lead->lock);
+    return lead->deepest >= depth;
+}
+
+LeadIteration helperIteration(SearchLead& lead, int depth) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    return lead.byHelpers[static_cast<std::size_t>(depth)];
 }
 
 void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uint32_t pawnEntries) {
@@ -110,11 +155,13 @@ std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& 
     const std::lock_guard<std::mutex> hold(pool.starting);
     main.busyNodes = nullptr;
     pool.started = 0;
-    if (threads <= 1 || pool.busy == nullptr) return 0;  // without busy the threads could not keep apart
+    if (threads <= 1 || pool.busy == nullptr) return 0;
+    resetLead(pool.lead, main.stopSearch);  // without busy the threads could not keep apart
     const std::size_t wanted = static_cast<std::size_t>(threads - 1);
     for (std::size_t i = 0; i < pool.helpers.size() && pool.started < wanted; ++i) {
         if (!ready(*pool.helpers[i]) ||
-            !startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy))
+            !startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy,
+                         pool.lead))
             continue;
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;
@@ -134,9 +181,23 @@ Helper::~Helper() {
     thread.join();
 }
 
+namespace {
+
 void raiseHelperStops(HelperPool& pool) {
     const std::lock_guard<std::mutex> hold(pool.starting);
     for (std::size_t i = 0; i < pool.started; ++i) pool.helpers[i]->ctx.stopSearch = true;
+}
+
+}  // namespace
+
+void raiseSearchStops(HelperPool& pool, std::atomic<bool>& mainStop) {
+    raiseHelperStops(pool);
+    {
+        // marked first, so that the main thread does not take its stop for a helper's overtaking
+        const std::lock_guard<std::mutex> hold(pool.lead.lock);
+        pool.lead.ended = true;
+    }
+    mainStop = true;
 }
 
 void stopHelpers(HelperPool& pool) {

@@ -158,6 +158,45 @@ int showBestLines(SearchContext& ctx, Position& pos, const Deepening& plan, int 
     return best.score;
 }
 
+// After an iteration's line: the fail-low test on its score and the mate limit. True if the
+// deepening ends with it.
+bool concludeIteration(SearchContext& ctx, const Deepening& plan, int depth, int score, DeepeningResult& result) {
+    if (!plan.background && depth > 9 && static_cast<long long>(result.lastScore) - score > ctx.params.fail_low_threshold) {
+        tell(plan.reporter, SearchNote::FAIL_LOW_BONUS);
+        ctx.searchDeadline = ctx.failLowDeadline;
+    }
+    result.lastScore = score;
+    const int mate = mateInMoves(score);
+    return plan.mateLimit > 0 && mate > 0 && mate <= plan.mateLimit;
+}
+
+// The iterations from `from` on that helpers completed first, taken in order as the main
+// thread's own would be: the result, the line (the helper's variation and score, the nodes of
+// every thread), the deadlines. `reached` becomes the deepest taken; true if the deepening ends
+// with one.
+bool takeHelperIterations(SearchContext& ctx, Position& pos, const Deepening& plan, SearchLead& lead, int from,
+                          double start, std::uint64_t helpersBefore, DeepeningResult& result, int& reached) {
+    for (int depth = from; depth <= LAST_ITERATION; ++depth) {
+        const LeadIteration taken = helperIteration(lead, depth);
+        if (!taken.completed) continue;
+        reached = depth;
+        if (playableTableMove(ctx, pos, taken.move)) {
+            result.bestMove = taken.move;
+            // the next iteration begins with the move, whichever thread stored the root last
+            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), EXACT, taken.score, taken.move);
+        }
+        ctx.completedIterations = depth;
+        std::copy(taken.pv.begin(), taken.pv.end(), ctx.principalVariation.begin());
+        ctx.principalVariationLength = taken.pvLength;
+        if (plan.reporter != nullptr && plan.reporter->iteration)
+            plan.reporter->iteration(IterationReport{depth, taken.score, searchedNodes(ctx) - helpersBefore,
+                                                     nowSeconds() - start, ctx.principalVariation.data(),
+                                                     ctx.principalVariationLength, 0});
+        if (concludeIteration(ctx, plan, depth, taken.score, result)) return true;
+    }
+    return false;
+}
+
 // The context's helpers once they are started for this deepening, or null if it runs alone.
 HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan) {
     if (ctx.helpers == nullptr) return nullptr;
@@ -173,19 +212,36 @@ std::uint64_t searchedNodes(const SearchContext& ctx) {
     return ctx.nodeCount + (ctx.helpers != nullptr ? helperNodes(*ctx.helpers) : 0);
 }
 
-DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start) {
+namespace {
+
+// The deepening with the helpers already started for it (null: none).
+DeepeningResult deepenWith(SearchContext& ctx, Position& pos, const Deepening& plan, double start,
+                           HelperPool* const helpers) {
     ctx.searchInBackground = plan.background;
     if (plan.background) ctx.nodeCount = 0;
-    HelperPool* const helpers = startHelpersOf(ctx, pos, plan);
+    SearchLead* const lead = helpers != nullptr ? &helpers->lead : nullptr;
     DeepeningResult result{0, NO_MOVE};
     int completed = 0;
     for (int i = 1; i <= plan.lastIteration && startsIteration(ctx, plan, i); ++i) {
-        // a helper leaves out depths of its pattern, but never the last: completing it ends the search
-        if (plan.helper != nullptr && i < plan.lastIteration && helperSkipsIteration(plan.helper->index, i)) continue;
+        // A helper leaves out the depths another thread completed, and below a depth the interface
+        // asked for those of its pattern, but never the last: completing it ends the search. In a
+        // search without such a depth every thread shows its depths as it reaches them, and the
+        // pattern would keep threads from the depth to be shown next.
+        if (plan.helper != nullptr && i < plan.lastIteration &&
+            ((plan.lastIteration < LAST_ITERATION && helperSkipsIteration(plan.helper->index, i)) ||
+             completedByAny(plan.helper->lead, i)))
+            continue;
         // a foreground line counts the nodes of its own iteration, the helpers' among them
         const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
-        int score = searchIteration(ctx, pos, plan, i, result.lastScore);
+        const bool searched = lead == nullptr || mainIterationStarts(*lead, i);
+        int score = searched ? searchIteration(ctx, pos, plan, i, result.lastScore) : 0;
         Move move = ttBestMove(ctx.tt, pos.hash);
+        if (lead != nullptr && mainIterationEnds(*lead, i, searched && !ctx.stopSearch)) {
+            // a helper was first: its iterations are the search's, and this thread goes on beyond them
+            if (takeHelperIterations(ctx, pos, plan, *lead, i, start, helpersBefore, result, completed)) break;
+            i = std::max(i, completed);
+            continue;
+        }
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
         if (plan.lines > 1) {
             score = showBestLines(ctx, pos, plan, i, score, start);
@@ -194,29 +250,24 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         if (playableTableMove(ctx, pos, move)) result.bestMove = move;
         ctx.completedIterations = i;
         completed = i;
-        if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
+        if (plan.helper != nullptr) reportIteration(*plan.helper, ctx, pos, i, score, move);
         if (plan.lines <= 1) reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
-        if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.params.fail_low_threshold) {
-            tell(plan.reporter, SearchNote::FAIL_LOW_BONUS);
-            ctx.searchDeadline = ctx.failLowDeadline;
-        }
-        result.lastScore = score;
-        const int mate = mateInMoves(score);
-        if (plan.mateLimit > 0 && mate > 0 && mate <= plan.mateLimit) break;
+        if (concludeIteration(ctx, plan, i, score, result)) break;
     }
     if (helpers != nullptr) {
         stopHelpers(*helpers);
-        const HelperResult deeper = deepestHelperResult(*helpers, completed);
-        if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move)) {
-            result = {deeper.score, deeper.move};
-            // the principal variation starts with the move played, and its line is shown
-            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(deeper.depth), EXACT, deeper.score, deeper.move);
-            reportIterationLine(ctx, pos, plan, deeper.depth, deeper.score, start, searchedNodes(ctx));
-        }
+        // a helper may have completed a deeper iteration while this thread ended its own
+        takeHelperIterations(ctx, pos, plan, *lead, completed + 1, start, 0, result, completed);
         ctx.busyNodes = nullptr;
     }
     ctx.searchInBackground = false;
     return result;
+}
+
+}  // namespace
+
+DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start) {
+    return deepenWith(ctx, pos, plan, start, startHelpersOf(ctx, pos, plan));
 }
 
 void readPrincipalVariation(SearchContext& ctx, Position& pos, int n) {
@@ -245,6 +296,13 @@ int mateInMoves(int score) {
 }
 
 DeepeningResult think(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter) {
+    Deepening plan{false, LAST_ITERATION};
+    plan.reporter = reporter;
+    // With helper threads the table is cleared first, so that they start at once: they deepen
+    // while this thread runs the easy-move test, which then reads what they stored.
+    const bool parallel = ctx.helpers != nullptr && ctx.helpers->threads > 1;
+    if (parallel) clearTableOnRepeatedPosition(ctx, pos);
+    HelperPool* const helpers = parallel ? startHelpersOf(ctx, pos, plan) : nullptr;
     // 5. The test's searches read the clock with the previous move's iteration number; a stop
     // they raise is cleared, so that the deepening still completes its first iteration.
     easyMoveTest(ctx, pos, legal, reporter);
@@ -252,9 +310,7 @@ DeepeningResult think(SearchContext& ctx, Position& pos, const MoveList& legal, 
     // 6.
     const double start = nowSeconds();
     // 7.
-    clearTableOnRepeatedPosition(ctx, pos);
+    if (!parallel) clearTableOnRepeatedPosition(ctx, pos);
     // 8. iterative deepening
-    Deepening plan{false, LAST_ITERATION};
-    plan.reporter = reporter;
-    return deepen(ctx, pos, plan, start);
+    return deepenWith(ctx, pos, plan, start, helpers);
 }
