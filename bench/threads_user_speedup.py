@@ -86,7 +86,7 @@ def reaches(depth):
     return predicate
 
 
-def time_to_depth(binary, threads, fen, depth, mode):
+def time_to_depth(binary, threads, fen, depth, mode, clock):
     """Seconds from the search's command to its first thinking line of the depth, or None."""
     engine = Engine(binary, threads)
     try:
@@ -94,7 +94,7 @@ def time_to_depth(binary, threads, fen, depth, mode):
         if engine.wait_for(lambda line: line == "pong 1", time.monotonic() + 60) is None:
             return None
         if mode == "own move":
-            engine.send(f"sd {depth}")
+            engine.send(*clock, f"sd {depth}")
         start = time.monotonic()
         engine.send("analyze" if mode == "analysis" else "go")
         arrived = engine.wait_for(lambda line: reaches(depth)(line) or line.startswith("move "),
@@ -113,6 +113,8 @@ def main():
     parser.add_argument("--depth", type=int, default=11)
     parser.add_argument("--positions", type=int, default=50)
     parser.add_argument("--threads", type=int, nargs="+", default=[1, 4, 8])
+    parser.add_argument("--clock", default="",
+                        help='the own move\'s time control, e.g. "level 40 5 0" (default: the engine\'s own)')
     parser.add_argument("--modes", nargs="+", default=["analysis", "own move"], choices=["analysis", "own move"])
     args = parser.parse_args()
     fens = bench_positions()[: args.positions]
@@ -122,7 +124,9 @@ def main():
     for index, fen in enumerate(fens):
         turn = counts[index % len(counts):] + counts[: index % len(counts)]
         for mode in args.modes:
-            times = {n: time_to_depth(args.engine, n, fen, args.depth, mode) for n in turn}
+            times = {n: time_to_depth(args.engine, n, fen, args.depth, mode, [args.clock] if args.clock else []) for n in turn}
+            print(f"position {index + 1} {mode}: " +
+                  ", ".join(f"{n}: {'-' if times[n] is None else f'{times[n]:.3f}'}" for n in counts), file=sys.stderr)
             if any(t is None for t in times.values()):
                 failed[mode] += 1
                 print(f"position {index + 1} {mode}: no line of depth {args.depth} on "
@@ -130,7 +134,6 @@ def main():
                 continue
             for n, t in times.items():
                 totals[(mode, n)] += t
-        print(f"position {index + 1}/{len(fens)} done", file=sys.stderr)
     print(f"depth {args.depth}, {len(fens)} positions, a process per position and thread count")
     print(f"{'mode':10}  {'threads':>7}  {'seconds':>8}  {'a position':>10}  {'ratio':>6}")
     for mode in args.modes:

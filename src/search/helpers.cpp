@@ -29,6 +29,10 @@ void helperLoop(Helper& helper) {
         if (helper.quit) return;
         hold.unlock();
         // no deeper than the main search goes: a depth the interface asked for is the deepest line
+        if (helper.report.rootScores != nullptr) {
+            helper.ctx.searchInBackground = true;  // no clock: the main thread's test reads it
+            scoreRootMoves(*helper.report.rootScores, helper.ctx, helper.pos);
+        }
         Deepening plan{true, std::min(helper.report.leaderLastIteration, LAST_ITERATION)};
         plan.helper = &helper.report;
         deepen(helper.ctx, helper.pos, plan, 0.0);
@@ -43,12 +47,13 @@ bool ready(const Helper& helper) { return helper.ctx.pawns.count > 0 && helper.t
 
 // Hands the helper a search on a copy of pos; false if the copy cannot be had.
 bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index,
-                 BusyNodes& busy, SearchLead& lead) {
+                 BusyNodes& busy, SearchLead& lead, RootScores* rootScores) {
     helper.ctx.nodeCount = 0;
     helper.ctx.busyNodes = &busy;
     prepare(helper, main);
     helper.report.index = index;
     helper.report.lead = &lead;
+    helper.report.rootScores = rootScores;
     helper.report.leaderStop = &main.stopSearch;
     helper.report.leaderLastIteration = lastIteration;
     try {
@@ -56,19 +61,30 @@ bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int l
     } catch (const std::exception&) {
         return false;  // the search is left to the others
     }
+    {
+        const std::lock_guard<std::mutex> hold(lead.lock);
+        lead.runners[static_cast<std::size_t>(index)].stop = &helper.ctx.stopSearch;
+    }
     const std::lock_guard<std::mutex> hold(helper.lock);
     helper.searching = true;
     helper.changed.notify_all();
     return true;
 }
 
-// A new search: no iteration completed yet.
-void resetLead(SearchLead& lead, std::atomic<bool>& mainStop) {
+// A new search on up to `threads`: no iteration completed yet.
+void resetLead(SearchLead& lead, std::atomic<bool>& mainStop, int threads) {
     const std::lock_guard<std::mutex> hold(lead.lock);
-    lead.deepest = lead.mainIteration = 0;
-    lead.overtaken = lead.ended = false;
-    lead.mainStop = &mainStop;
+    lead.deepest = 0;
+    lead.ended = false;
+    lead.runners.assign(static_cast<std::size_t>(threads), SearchLead::Runner{});
+    lead.runners[0].stop = &mainStop;
     for (LeadIteration& iteration : lead.byHelpers) iteration.completed = false;
+}
+
+// Marks the search as ending, so that no thread takes its stop for an overtaking.
+void endLead(SearchLead& lead) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    lead.ended = true;
 }
 
 }  // namespace
@@ -78,52 +94,36 @@ bool helperSkipsIteration(int helper, int depth) {
     return (depth + blockPhase[pattern]) / blockSize[pattern] % 2 != 0;
 }
 
-void reportIteration(HelperReport& report, SearchContext& ctx, Position& pos, int depth, int score, Move move) {
-    if (report.lead != nullptr) {
-        SearchLead& lead = *report.lead;
-        // the variation is read before the lock is taken, and only while the depth may be the first
-        bool first;
-        {
-            const std::lock_guard<std::mutex> hold(lead.lock);
-            first = depth > lead.deepest;
-        }
-        if (first) readPrincipalVariation(ctx, pos, depth + 5);
-        const std::lock_guard<std::mutex> hold(lead.lock);
-        if (first && depth > lead.deepest && depth < static_cast<int>(lead.byHelpers.size())) {
-            lead.deepest = depth;
-            lead.byHelpers[static_cast<std::size_t>(depth)] = {true, score, move, ctx.principalVariation,
-                                                               ctx.principalVariationLength};
-            if (lead.mainIteration != 0 && lead.mainIteration <= depth) {
-                lead.overtaken = true;
-                *lead.mainStop = true;
-            }
-        }
-        if (depth >= report.leaderLastIteration) lead.ended = true;
-    }
-    if (depth >= report.leaderLastIteration) *report.leaderStop = true;
+void reportIteration(HelperReport& report, int depth) {
+    if (depth < report.leaderLastIteration) return;
+    if (report.lead != nullptr) endLead(*report.lead);
+    *report.leaderStop = true;
 }
 
-bool mainIterationStarts(SearchLead& lead, int depth) {
+bool iterationStarts(SearchLead& lead, int runner, int depth) {
     const std::lock_guard<std::mutex> hold(lead.lock);
     if (lead.deepest >= depth) return false;
-    lead.mainIteration = depth;
+    lead.runners[static_cast<std::size_t>(runner)].iteration = depth;
     return true;
 }
 
-bool mainIterationEnds(SearchLead& lead, int depth, bool completed) {
+bool iterationEnds(SearchLead& lead, int runner, int depth, const LeadIteration& line) {
     const std::lock_guard<std::mutex> hold(lead.lock);
-    lead.mainIteration = 0;
-    if (lead.overtaken && !lead.ended) *lead.mainStop = false;
-    lead.overtaken = false;
+    SearchLead::Runner& self = lead.runners[static_cast<std::size_t>(runner)];
+    self.iteration = 0;
+    if (self.overtaken && !lead.ended) *self.stop = false;
+    self.overtaken = false;
     if (lead.deepest >= depth) return true;
-    if (completed) lead.deepest = depth;
+    if (!line.completed) return false;
+    lead.deepest = depth;
+    if (runner != 0 && depth < static_cast<int>(lead.byHelpers.size()))
+        lead.byHelpers[static_cast<std::size_t>(depth)] = line;
+    for (SearchLead::Runner& other : lead.runners) {
+        if (other.iteration == 0 || other.iteration > depth) continue;
+        other.overtaken = true;
+        *other.stop = true;
+    }
     return false;
-}
-
-bool completedByAny(SearchLead* lead, int depth) {
-    if (lead == nullptr) return false;
-    const std::lock_guard<std::mutex> hold(lead->lock);
-    return lead->deepest >= depth;
 }
 
 LeadIteration helperIteration(SearchLead& lead, int depth) {
@@ -151,17 +151,18 @@ void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uin
     }
 }
 
-std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads) {
+std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads,
+                         RootScores* rootScores) {
     const std::lock_guard<std::mutex> hold(pool.starting);
     main.busyNodes = nullptr;
     pool.started = 0;
-    if (threads <= 1 || pool.busy == nullptr) return 0;
-    resetLead(pool.lead, main.stopSearch);  // without busy the threads could not keep apart
+    if (threads <= 1 || pool.busy == nullptr) return 0;  // without busy the threads could not keep apart
     const std::size_t wanted = static_cast<std::size_t>(threads - 1);
+    resetLead(pool.lead, main.stopSearch, static_cast<int>(std::min(wanted, pool.helpers.size())) + 1);
     for (std::size_t i = 0; i < pool.helpers.size() && pool.started < wanted; ++i) {
         if (!ready(*pool.helpers[i]) ||
             !startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy,
-                         pool.lead))
+                         pool.lead, rootScores))
             continue;
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;
@@ -191,16 +192,13 @@ void raiseHelperStops(HelperPool& pool) {
 }  // namespace
 
 void raiseSearchStops(HelperPool& pool, std::atomic<bool>& mainStop) {
+    endLead(pool.lead);  // first, so that no thread takes its stop for an overtaking
     raiseHelperStops(pool);
-    {
-        // marked first, so that the main thread does not take its stop for a helper's overtaking
-        const std::lock_guard<std::mutex> hold(pool.lead.lock);
-        pool.lead.ended = true;
-    }
     mainStop = true;
 }
 
 void stopHelpers(HelperPool& pool) {
+    endLead(pool.lead);
     raiseHelperStops(pool);
     for (std::size_t i = 0; i < pool.started; ++i) {
         Helper& helper = *pool.helpers[i];

@@ -15,7 +15,7 @@
 #include "search/search.h"
 #include "search/think.h"
 
-// An iteration a helper completed before any other thread did, as that helper saw it.
+// An iteration a thread completed, as that thread saw it.
 struct LeadIteration {
     bool completed = false;
     int score = 0;
@@ -25,15 +25,18 @@ struct LeadIteration {
 };
 
 // How far the threads of one search have come. Each iteration counts as completed by the thread
-// that completes it first; the main thread shows it and moves on to the next one, cutting its own
-// search of that depth short.
+// that completes it first; every thread still searching it or a shallower one cuts that search
+// short and goes on beyond it, and the main thread shows the iterations helpers completed first.
 struct SearchLead {
-    std::mutex lock;                      // guards everything below
-    int deepest = 0;                      // the deepest iteration any thread completed
-    int mainIteration = 0;                // the one the main thread searches, 0 between iterations
-    bool overtaken = false;               // a helper completed it first and raised the main stop for that
-    bool ended = false;                   // the whole search ends: the main stop is no overtaking
-    std::atomic<bool>* mainStop = nullptr;
+    struct Runner {                        // one thread of the search: 0 the main one, then the helpers
+        int iteration = 0;                 // the one it searches, 0 between iterations
+        bool overtaken = false;            // another thread completed it first and raised its stop for that
+        std::atomic<bool>* stop = nullptr;
+    };
+    std::mutex lock;                       // guards everything below
+    int deepest = 0;                       // the deepest iteration any thread completed
+    bool ended = false;                    // the whole search ends: a raised stop is no overtaking
+    std::vector<Runner> runners;
     std::array<LeadIteration, LAST_ITERATION + 1> byHelpers;  // by depth, those a helper completed first
 };
 
@@ -41,6 +44,7 @@ struct SearchLead {
 struct HelperReport {
     int index = 1;                         // the helper's number, 1 upwards: the depths it leaves out
     SearchLead* lead = nullptr;            // the search's, where the helper searches beside a main thread
+    RootScores* rootScores = nullptr;      // the easy-move test it takes a share of first, if any
     std::atomic<bool>* leaderStop = nullptr;  // raised once the helper completes the main search's last iteration
     int leaderLastIteration = 0;
 };
@@ -68,6 +72,7 @@ struct HelperPool {
     std::vector<std::unique_ptr<Helper>> helpers;  // threads - 1 of them, or fewer where memory ran short
     std::size_t started = 0;                      // helpers the running or last search started
     SearchLead lead;                              // of the running or last search
+    RootScores rootScores;                        // the easy-move test of the engine's own move
     std::mutex starting;                          // held while they are started, so that a stop sees them all
     // the nodes the threads of the running search work on; made with the first helper, so that
     // an engine on one thread does not hold it
@@ -80,9 +85,10 @@ struct HelperPool {
 void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uint32_t pawnEntries);
 // Hands each of the pool's helpers, up to the `threads` beyond the main one (none for 1), a
 // deepening on its own copy of pos with the main context's settings, until stopHelpers. A helper
-// that completes iteration lastIteration raises the main search's stop. Returns the number
-// started.
-std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads);
+// that completes iteration lastIteration raises the main search's stop. With rootScores, each
+// helper first takes its share of those searches. Returns the number started.
+std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads,
+                         RootScores* rootScores = nullptr);
 void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and waits until it has returned
 // Sets the stop flag of every helper of the running search, and then the main search's, without
 // waiting, from any thread: so that they stop together instead of one after the other.
@@ -91,17 +97,15 @@ std::uint64_t helperNodes(const HelperPool& pool);   // nodes the helpers of the
 // Whether helper number `helper` (1 upwards) leaves out iteration `depth`: helpers spread over
 // neighbouring depths, so that they fill the table ahead of the main search instead of beside it.
 bool helperSkipsIteration(int helper, int depth);
-// Called by a helper's deepening for each iteration it completes, its position at the root: the
-// first thread to complete a depth records its line there and ends the main thread's search of
-// that depth or a shallower one.
-void reportIteration(HelperReport& report, SearchContext& ctx, Position& pos, int depth, int score, Move move);
-// The main thread is about to search iteration `depth`: false if a helper completed it already.
-bool mainIterationStarts(SearchLead& lead, int depth);
-// The main thread's iteration `depth` ended, `completed` or cut short. True if a helper completed
-// it (or a deeper one) first; the main stop that helper raised is lowered again unless the
-// search ends. Otherwise a completed iteration counts as the main thread's.
-bool mainIterationEnds(SearchLead& lead, int depth, bool completed);
-// Whether any thread of the search completed iteration `depth` (none without a lead).
-bool completedByAny(SearchLead* lead, int depth);
-// The iteration a helper completed first at `depth`, if one did.
+// Called by a helper's deepening for each iteration it completes: completing the main search's
+// last iteration ends the search.
+void reportIteration(HelperReport& report, int depth);
+// Thread `runner` of the search is about to search iteration `depth`: false if another thread
+// completed it already.
+bool iterationStarts(SearchLead& lead, int runner, int depth);
+// Thread `runner`'s iteration `depth` ended, completed or cut short (`line`). True if another
+// thread completed it (or a deeper one) first; a stop raised for that is lowered again unless the
+// search ends. Otherwise a completed iteration counts as this thread's (a helper's with its line),
+// and the threads still on it or a shallower one are stopped to go on beyond it.
+bool iterationEnds(SearchLead& lead, int runner, int depth, const LeadIteration& line);
 LeadIteration helperIteration(SearchLead& lead, int depth);
