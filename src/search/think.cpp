@@ -101,6 +101,13 @@ void reportIterationLine(SearchContext& ctx, Position& pos, const Deepening& pla
     reportLine(ctx, pos, *plan.reporter, depth, score, nowSeconds() - start, nodes, 0);
 }
 
+// Reports a completed iteration with the principal variation last read.
+void showLine(const SearchContext& ctx, const Deepening& plan, int depth, int score, double start, std::uint64_t nodes) {
+    if (plan.reporter == nullptr || !plan.reporter->iteration) return;
+    plan.reporter->iteration(IterationReport{depth, score, nodes, nowSeconds() - start, ctx.principalVariation.data(),
+                                             ctx.principalVariationLength, 0});
+}
+
 // One of the lines an iteration shows.
 struct ShownLine {
     int score;
@@ -189,10 +196,7 @@ bool takeHelperIterations(SearchContext& ctx, Position& pos, const Deepening& pl
         ctx.completedIterations = depth;
         std::copy(taken.pv.begin(), taken.pv.end(), ctx.principalVariation.begin());
         ctx.principalVariationLength = taken.pvLength;
-        if (plan.reporter != nullptr && plan.reporter->iteration)
-            plan.reporter->iteration(IterationReport{depth, taken.score, searchedNodes(ctx) - helpersBefore,
-                                                     nowSeconds() - start, ctx.principalVariation.data(),
-                                                     ctx.principalVariationLength, 0});
+        showLine(ctx, plan, depth, taken.score, start, searchedNodes(ctx) - helpersBefore);
         if (concludeIteration(ctx, plan, depth, taken.score, result)) return true;
     }
     return false;
@@ -256,8 +260,10 @@ DeepeningResult deepenWith(SearchContext& ctx, Position& pos, const Deepening& p
         Move move = ttBestMove(ctx.tt, pos.hash);
         if (lead != nullptr) {
             LeadIteration line{searched && !ctx.stopSearch, score, move};
-            if (line.completed && runner != 0) {
+            if (line.completed) {
+                // other threads store at the root too: the move is the one its variation begins with
                 readPrincipalVariation(ctx, pos, i + 5);
+                if (ctx.principalVariationLength > 0) move = line.move = ctx.principalVariation[0];
                 line.pv = ctx.principalVariation;
                 line.pvLength = ctx.principalVariationLength;
             }
@@ -278,7 +284,10 @@ DeepeningResult deepenWith(SearchContext& ctx, Position& pos, const Deepening& p
         ctx.completedIterations = i;
         completed = i;
         if (plan.helper != nullptr) reportIteration(*plan.helper, i);
-        if (plan.lines <= 1) reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
+        if (lead != nullptr)
+            showLine(ctx, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
+        else if (plan.lines <= 1)
+            reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
         if (concludeIteration(ctx, plan, i, score, result)) break;
     }
     if (helpers != nullptr) {
