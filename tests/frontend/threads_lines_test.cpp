@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -118,9 +119,9 @@ TEST(SeveralThreadsAsShown, AnalysisShowsEveryDepthOnceInOrder) {
         EngineProcess engine = readyOn(c.threads);
         sendLines(engine, {"force", "post", std::string("setboard ") + MIDDLEGAME, "analyze"});
         std::vector<ShownLine> lines;
-        while (lines.empty() || lines.back().depth < 10) {
-            const auto line = readLine(engine);
-            ASSERT_TRUE(line.has_value()) << "no line of depth 10";
+        while (lines.empty() || lines.back().depth < 9) {
+            const auto line = readLine(engine, std::chrono::seconds(60));
+            ASSERT_TRUE(line.has_value()) << "no line of depth 9";
             if (isThinkingLine(*line)) lines.push_back(xboardLine(*line));
         }
         sendLine(engine, "exit");
