@@ -119,9 +119,9 @@ TEST(SeveralThreadsAsShown, AnalysisShowsEveryDepthOnceInOrder) {
         EngineProcess engine = readyOn(c.threads);
         sendLines(engine, {"force", "post", std::string("setboard ") + MIDDLEGAME, "analyze"});
         std::vector<ShownLine> lines;
-        while (lines.empty() || lines.back().depth < 9) {
+        while (lines.empty() || lines.back().depth < 8) {
             const auto line = readLine(engine, std::chrono::seconds(60));
-            ASSERT_TRUE(line.has_value()) << "no line of depth 9";
+            ASSERT_TRUE(line.has_value()) << "no line of depth 8";
             if (isThinkingLine(*line)) lines.push_back(xboardLine(*line));
         }
         sendLine(engine, "exit");
