@@ -29,6 +29,10 @@ void helperLoop(Helper& helper) {
         if (helper.quit) return;
         hold.unlock();
         // no deeper than the main search goes: a depth the interface asked for is the deepest line
+        if (helper.report.rootScores != nullptr) {
+            helper.ctx.searchInBackground = true;  // no clock: the main thread's test reads it
+            scoreRootMoves(*helper.report.rootScores, helper.ctx, helper.pos);
+        }
         Deepening plan{true, std::min(helper.report.leaderLastIteration, LAST_ITERATION)};
         plan.helper = &helper.report;
         deepen(helper.ctx, helper.pos, plan, 0.0);
@@ -43,12 +47,13 @@ bool ready(const Helper& helper) { return helper.ctx.pawns.count > 0 && helper.t
 
 // Hands the helper a search on a copy of pos; false if the copy cannot be had.
 bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int lastIteration, int index,
-                 BusyNodes& busy) {
+                 BusyNodes& busy, SearchLead& lead, RootScores* rootScores) {
     helper.ctx.nodeCount = 0;
     helper.ctx.busyNodes = &busy;
-    helper.report.completed = 0;
     prepare(helper, main);
     helper.report.index = index;
+    helper.report.lead = &lead;
+    helper.report.rootScores = rootScores;
     helper.report.leaderStop = &main.stopSearch;
     helper.report.leaderLastIteration = lastIteration;
     try {
@@ -56,10 +61,30 @@ bool startHelper(Helper& helper, SearchContext& main, const Position& pos, int l
     } catch (const std::exception&) {
         return false;  // the search is left to the others
     }
+    {
+        const std::lock_guard<std::mutex> hold(lead.lock);
+        lead.runners[static_cast<std::size_t>(index)].stop = &helper.ctx.stopSearch;
+    }
     const std::lock_guard<std::mutex> hold(helper.lock);
     helper.searching = true;
     helper.changed.notify_all();
     return true;
+}
+
+// A new search on up to `threads`: no iteration completed yet.
+void resetLead(SearchLead& lead, std::atomic<bool>& mainStop, int threads) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    lead.deepest = 0;
+    lead.ended = false;
+    lead.runners.assign(static_cast<std::size_t>(threads), SearchLead::Runner{});
+    lead.runners[0].stop = &mainStop;
+    for (LeadIteration& iteration : lead.byHelpers) iteration.completed = false;
+}
+
+// Marks the search as ending, so that no thread takes its stop for an overtaking.
+void endLead(SearchLead& lead) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    lead.ended = true;
 }
 
 }  // namespace
@@ -69,21 +94,41 @@ bool helperSkipsIteration(int helper, int depth) {
     return (depth + blockPhase[pattern]) / blockSize[pattern] % 2 != 0;
 }
 
-void reportIteration(HelperReport& report, int depth, int score, Move move) {
-    report.completed.store(std::uint64_t(depth) << 56 | std::uint64_t(moveBits(move)) << 32 | std::uint32_t(score),
-                           std::memory_order_relaxed);
-    if (depth >= report.leaderLastIteration) *report.leaderStop = true;
+void reportIteration(HelperReport& report, int depth) {
+    if (depth < report.leaderLastIteration) return;
+    if (report.lead != nullptr) endLead(*report.lead);
+    *report.leaderStop = true;
 }
 
-HelperResult deepestHelperResult(const HelperPool& pool, int depth) {
-    HelperResult deepest{depth};
-    for (std::size_t i = 0; i < pool.started; ++i) {
-        const std::uint64_t completed = pool.helpers[i]->report.completed.load(std::memory_order_relaxed);
-        const int reached = static_cast<int>(completed >> 56);
-        if (reached > deepest.depth && Move(completed >> 32 & 0xFFFFFF) != NO_MOVE)
-            deepest = {reached, static_cast<std::int32_t>(completed), Move(completed >> 32 & 0xFFFFFF)};
+bool iterationStarts(SearchLead& lead, int runner, int depth) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    if (lead.deepest >= depth) return false;
+    lead.runners[static_cast<std::size_t>(runner)].iteration = depth;
+    return true;
+}
+
+bool iterationEnds(SearchLead& lead, int runner, int depth, const LeadIteration& line) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    SearchLead::Runner& self = lead.runners[static_cast<std::size_t>(runner)];
+    self.iteration = 0;
+    if (self.overtaken && !lead.ended) *self.stop = false;
+    self.overtaken = false;
+    if (lead.deepest >= depth) return true;
+    if (!line.completed) return false;
+    lead.deepest = depth;
+    if (runner != 0 && depth < static_cast<int>(lead.byHelpers.size()))
+        lead.byHelpers[static_cast<std::size_t>(depth)] = line;
+    for (SearchLead::Runner& other : lead.runners) {
+        if (other.iteration == 0 || other.iteration > depth) continue;
+        other.overtaken = true;
+        *other.stop = true;
     }
-    return deepest;
+    return false;
+}
+
+LeadIteration helperIteration(SearchLead& lead, int depth) {
+    const std::lock_guard<std::mutex> hold(lead.lock);
+    return lead.byHelpers[static_cast<std::size_t>(depth)];
 }
 
 void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uint32_t pawnEntries) {
@@ -106,15 +151,18 @@ void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uin
     }
 }
 
-std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads) {
+std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads,
+                         RootScores* rootScores) {
     const std::lock_guard<std::mutex> hold(pool.starting);
     main.busyNodes = nullptr;
     pool.started = 0;
     if (threads <= 1 || pool.busy == nullptr) return 0;  // without busy the threads could not keep apart
     const std::size_t wanted = static_cast<std::size_t>(threads - 1);
+    resetLead(pool.lead, main.stopSearch, static_cast<int>(std::min(wanted, pool.helpers.size())) + 1);
     for (std::size_t i = 0; i < pool.helpers.size() && pool.started < wanted; ++i) {
         if (!ready(*pool.helpers[i]) ||
-            !startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy))
+            !startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy,
+                         pool.lead, rootScores))
             continue;
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;
@@ -134,12 +182,23 @@ Helper::~Helper() {
     thread.join();
 }
 
+namespace {
+
 void raiseHelperStops(HelperPool& pool) {
     const std::lock_guard<std::mutex> hold(pool.starting);
     for (std::size_t i = 0; i < pool.started; ++i) pool.helpers[i]->ctx.stopSearch = true;
 }
 
+}  // namespace
+
+void raiseSearchStops(HelperPool& pool, std::atomic<bool>& mainStop) {
+    endLead(pool.lead);  // first, so that no thread takes its stop for an overtaking
+    raiseHelperStops(pool);
+    mainStop = true;
+}
+
 void stopHelpers(HelperPool& pool) {
+    endLead(pool.lead);
     raiseHelperStops(pool);
     for (std::size_t i = 0; i < pool.started; ++i) {
         Helper& helper = *pool.helpers[i];

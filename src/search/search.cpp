@@ -41,9 +41,10 @@ inline bool nonMateWindow(int alpha, int beta) {
     return alpha > -MATE_THRESHOLD && alpha < MATE_THRESHOLD && beta > -MATE_THRESHOLD && beta < MATE_THRESHOLD;
 }
 
-// Whether the time is up; in the foreground the clock is read once every 10000 nodes (and
-// at every node once the stop is set), from the second iteration on, and a request for the
-// move now is read with it. A background search also ends at its node limit.
+// Whether the time is up; in the foreground the clock is read once every 10000 nodes, from the
+// second iteration on, and a request for the move now and the stop flag (raised by the clock, or
+// by a helper thread that completed the iteration first) are read with it. A background search
+// also ends at its node limit.
 inline bool stopNow(SearchContext& ctx) {
     if (ctx.searchInBackground) {
         if (ctx.nodeCount >= ctx.nodeLimit) ctx.stopSearch = true;
@@ -52,7 +53,7 @@ inline bool stopNow(SearchContext& ctx) {
     if (ctx.currentIteration >= 2) {
         if (--ctx.timeCheckCountdown <= 0 || ctx.stopSearch) {
             ctx.timeCheckCountdown = NODES_PER_CLOCK_READING;
-            if (ctx.moveNow || nowSeconds() > ctx.searchDeadline) {
+            if (ctx.stopSearch || ctx.moveNow || nowSeconds() > ctx.searchDeadline) {
                 ctx.stopSearch = true;
                 return true;
             }

@@ -162,8 +162,7 @@ bool searchStart(Searcher& s, Position& pos, const SearchLimits& limits, const S
 
 SearchOutcome searchStop(Searcher& s) {
     if (s.thread.joinable()) {
-        s.main.stopSearch = true;
-        raiseHelperStops(s.helpers);
+        raiseSearchStops(s.helpers, s.main.stopSearch);
     }
     return join(s);
 }

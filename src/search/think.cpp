@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/makemove.h"
@@ -22,23 +23,23 @@ void tell(const SearchReporter* reporter, SearchNote note) {
     if (reporter != nullptr && reporter->note) reporter->note(note);
 }
 
-// The shallow search of every root move; an easy move stands out by easy_move_delta.
-void easyMoveTest(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter) {
+// The depth of the easy-move test's searches, or 0 where there is no test: too little time.
+int easyMoveDepth(const SearchContext& ctx) {
     const double r = ctx.searchDeadline - nowSeconds();
-    if (r <= 1) return;
-    const int depth = r > 10 ? 5 : r > 5 ? 4 : 3;
-    int scores[MAX_MOVES];
-    for (std::uint32_t i = 0; i < legal.count; ++i) {
-        makeMove(pos, legal.moves[i]);
-        scores[i] = -alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, depth, 2, true);
-        unmakeMove(pos);
-    }
+    if (r <= 1) return 0;
+    return r > 10 ? 5 : r > 5 ? 4 : 3;
+}
+
+// The easy-move test on its root scores: an easy move stands out by easy_move_delta, and gets
+// the shorter deadline.
+void concludeEasyMoveTest(SearchContext& ctx, const RootScores& test, const SearchReporter* reporter) {
+    const std::uint32_t count = test.moves.count;
     std::uint32_t bestIndex = 0;
-    for (std::uint32_t i = 1; i < legal.count; ++i)
-        if (scores[i] > scores[bestIndex]) bestIndex = i;
+    for (std::uint32_t i = 1; i < count; ++i)
+        if (test.scores[i] > test.scores[bestIndex]) bestIndex = i;
     bool easy = true;
-    for (std::uint32_t i = 0; i < legal.count; ++i)
-        if (i != bestIndex && static_cast<long long>(scores[bestIndex]) - scores[i] < ctx.params.easy_move_delta)
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (i != bestIndex && static_cast<long long>(test.scores[bestIndex]) - test.scores[i] < ctx.params.easy_move_delta)
             easy = false;
     if (easy) {
         tell(reporter, SearchNote::EASY_MOVE);
@@ -100,6 +101,13 @@ void reportIterationLine(SearchContext& ctx, Position& pos, const Deepening& pla
     reportLine(ctx, pos, *plan.reporter, depth, score, nowSeconds() - start, nodes, 0);
 }
 
+// Reports a completed iteration with the principal variation last read.
+void showLine(const SearchContext& ctx, const Deepening& plan, int depth, int score, double start, std::uint64_t nodes) {
+    if (plan.reporter == nullptr || !plan.reporter->iteration) return;
+    plan.reporter->iteration(IterationReport{depth, score, nodes, nowSeconds() - start, ctx.principalVariation.data(),
+                                             ctx.principalVariationLength, 0});
+}
+
 // One of the lines an iteration shows.
 struct ShownLine {
     int score;
@@ -158,13 +166,50 @@ int showBestLines(SearchContext& ctx, Position& pos, const Deepening& plan, int 
     return best.score;
 }
 
+// After an iteration's line: the fail-low test on its score and the mate limit. True if the
+// deepening ends with it.
+bool concludeIteration(SearchContext& ctx, const Deepening& plan, int depth, int score, DeepeningResult& result) {
+    if (!plan.background && depth > 9 && static_cast<long long>(result.lastScore) - score > ctx.params.fail_low_threshold) {
+        tell(plan.reporter, SearchNote::FAIL_LOW_BONUS);
+        ctx.searchDeadline = ctx.failLowDeadline;
+    }
+    result.lastScore = score;
+    const int mate = mateInMoves(score);
+    return plan.mateLimit > 0 && mate > 0 && mate <= plan.mateLimit;
+}
+
+// The iterations from `from` on that helpers completed first, taken in order as the main
+// thread's own would be: the result, the line (the helper's variation and score, the nodes of
+// every thread), the deadlines. `reached` becomes the deepest taken; true if the deepening ends
+// with one.
+bool takeHelperIterations(SearchContext& ctx, Position& pos, const Deepening& plan, SearchLead& lead, int from,
+                          double start, std::uint64_t helpersBefore, DeepeningResult& result, int& reached) {
+    for (int depth = from; depth <= LAST_ITERATION; ++depth) {
+        const LeadIteration taken = helperIteration(lead, depth);
+        if (!taken.completed) continue;
+        reached = depth;
+        if (playableTableMove(ctx, pos, taken.move)) {
+            result.bestMove = taken.move;
+            // the next iteration begins with the move, whichever thread stored the root last
+            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(depth), EXACT, taken.score, taken.move);
+        }
+        ctx.completedIterations = depth;
+        std::copy(taken.pv.begin(), taken.pv.end(), ctx.principalVariation.begin());
+        ctx.principalVariationLength = taken.pvLength;
+        showLine(ctx, plan, depth, taken.score, start, searchedNodes(ctx) - helpersBefore);
+        if (concludeIteration(ctx, plan, depth, taken.score, result)) return true;
+    }
+    return false;
+}
+
 // The context's helpers once they are started for this deepening, or null if it runs alone.
-HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan) {
+// With a shared test, the helpers take their share of its searches before they deepen.
+HelperPool* startHelpersOf(SearchContext& ctx, Position& pos, const Deepening& plan, RootScores* test = nullptr) {
     if (ctx.helpers == nullptr) return nullptr;
     const int threads = plan.parallel ? ctx.helpers->threads : 1;
     // the clock alone ends the engine's own move
     const int lastIteration = plan.background ? plan.lastIteration : LAST_ITERATION + 1;
-    return startHelpers(*ctx.helpers, ctx, pos, lastIteration, threads) > 0 ? ctx.helpers : nullptr;
+    return startHelpers(*ctx.helpers, ctx, pos, lastIteration, threads, test) > 0 ? ctx.helpers : nullptr;
 }
 
 }  // namespace
@@ -173,19 +218,63 @@ std::uint64_t searchedNodes(const SearchContext& ctx) {
     return ctx.nodeCount + (ctx.helpers != nullptr ? helperNodes(*ctx.helpers) : 0);
 }
 
-DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start) {
+void scoreRootMoves(RootScores& shared, SearchContext& ctx, Position& pos) {
+    for (std::uint32_t i = shared.next++; i < shared.moves.count; i = shared.next++) {
+        makeMove(pos, shared.moves.moves[i]);
+        shared.scores[i] = -alphaBeta(ctx, pos, FULL_WINDOW_LOW, INFINITE_SCORE, shared.depth, 2, true);
+        unmakeMove(pos);
+        ++shared.done;
+    }
+}
+
+namespace {
+
+// The deepening with the helpers already started for it (null: none), which search the easy-move
+// test's moves where there is one: its result is taken before the first iteration that starts
+// after the last of them is scored.
+DeepeningResult deepenWith(SearchContext& ctx, Position& pos, const Deepening& plan, double start,
+                           HelperPool* const helpers, RootScores* easyMoveTest = nullptr) {
     ctx.searchInBackground = plan.background;
-    if (plan.background) ctx.nodeCount = 0;
-    HelperPool* const helpers = startHelpersOf(ctx, pos, plan);
+    if (plan.background && plan.helper == nullptr) ctx.nodeCount = 0;  // a helper's counts from its start
+    // the threads of a search on several keep to the depth the first of them completed
+    SearchLead* const lead = plan.helper != nullptr ? plan.helper->lead : helpers != nullptr ? &helpers->lead : nullptr;
+    const int runner = plan.helper != nullptr ? plan.helper->index : 0;
     DeepeningResult result{0, NO_MOVE};
     int completed = 0;
-    for (int i = 1; i <= plan.lastIteration && startsIteration(ctx, plan, i); ++i) {
-        // a helper leaves out depths of its pattern, but never the last: completing it ends the search
-        if (plan.helper != nullptr && i < plan.lastIteration && helperSkipsIteration(plan.helper->index, i)) continue;
+    for (int i = 1; i <= plan.lastIteration; ++i) {
+        if (easyMoveTest != nullptr && easyMoveTest->done == easyMoveTest->moves.count) {
+            concludeEasyMoveTest(ctx, *easyMoveTest, plan.reporter);
+            easyMoveTest = nullptr;
+        }
+        if (!startsIteration(ctx, plan, i)) break;
+        // Below a depth the interface asked for, a helper leaves out the depths of its pattern,
+        // so that all threads meet at that depth, the one to be shown. Without one, every depth is
+        // shown as it is reached, and each thread works on the next to be shown.
+        if (plan.helper != nullptr && i < plan.lastIteration && plan.lastIteration < LAST_ITERATION &&
+            helperSkipsIteration(plan.helper->index, i))
+            continue;
         // a foreground line counts the nodes of its own iteration, the helpers' among them
         const std::uint64_t helpersBefore = helpers == nullptr || plan.background ? 0 : helperNodes(*helpers);
-        int score = searchIteration(ctx, pos, plan, i, result.lastScore);
+        const bool searched = lead == nullptr || iterationStarts(*lead, runner, i);
+        int score = searched ? searchIteration(ctx, pos, plan, i, result.lastScore) : 0;
         Move move = ttBestMove(ctx.tt, pos.hash);
+        if (lead != nullptr) {
+            LeadIteration line{searched && !ctx.stopSearch, score, move};
+            if (line.completed) {
+                // other threads store at the root too: the move is the one its variation begins with
+                readPrincipalVariation(ctx, pos, i + 5);
+                if (ctx.principalVariationLength > 0) move = line.move = ctx.principalVariation[0];
+                line.pv = ctx.principalVariation;
+                line.pvLength = ctx.principalVariationLength;
+            }
+            if (iterationEnds(*lead, runner, i, line)) {
+                // another thread was first: on beyond its iterations, which the main thread takes
+                if (runner != 0) continue;
+                if (takeHelperIterations(ctx, pos, plan, *lead, i, start, helpersBefore, result, completed)) break;
+                i = std::max(i, completed);
+                continue;
+            }
+        }
         if (ctx.stopSearch) continue;  // an interrupted iteration is discarded
         if (plan.lines > 1) {
             score = showBestLines(ctx, pos, plan, i, score, start);
@@ -194,29 +283,27 @@ DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan,
         if (playableTableMove(ctx, pos, move)) result.bestMove = move;
         ctx.completedIterations = i;
         completed = i;
-        if (plan.helper != nullptr) reportIteration(*plan.helper, i, score, move);
-        if (plan.lines <= 1) reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
-        if (!plan.background && i > 9 && static_cast<long long>(result.lastScore) - score > ctx.params.fail_low_threshold) {
-            tell(plan.reporter, SearchNote::FAIL_LOW_BONUS);
-            ctx.searchDeadline = ctx.failLowDeadline;
-        }
-        result.lastScore = score;
-        const int mate = mateInMoves(score);
-        if (plan.mateLimit > 0 && mate > 0 && mate <= plan.mateLimit) break;
+        if (plan.helper != nullptr) reportIteration(*plan.helper, i);
+        if (lead != nullptr)
+            showLine(ctx, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
+        else if (plan.lines <= 1)
+            reportIterationLine(ctx, pos, plan, i, score, start, searchedNodes(ctx) - helpersBefore);
+        if (concludeIteration(ctx, plan, i, score, result)) break;
     }
     if (helpers != nullptr) {
         stopHelpers(*helpers);
-        const HelperResult deeper = deepestHelperResult(*helpers, completed);
-        if (deeper.depth > completed && playableTableMove(ctx, pos, deeper.move)) {
-            result = {deeper.score, deeper.move};
-            // the principal variation starts with the move played, and its line is shown
-            ttStore(ctx.tt, pos.hash, static_cast<std::int8_t>(deeper.depth), EXACT, deeper.score, deeper.move);
-            reportIterationLine(ctx, pos, plan, deeper.depth, deeper.score, start, searchedNodes(ctx));
-        }
+        // a helper may have completed a deeper iteration while this thread ended its own
+        takeHelperIterations(ctx, pos, plan, *lead, completed + 1, start, 0, result, completed);
         ctx.busyNodes = nullptr;
     }
     ctx.searchInBackground = false;
     return result;
+}
+
+}  // namespace
+
+DeepeningResult deepen(SearchContext& ctx, Position& pos, const Deepening& plan, double start) {
+    return deepenWith(ctx, pos, plan, start, startHelpersOf(ctx, pos, plan));
 }
 
 void readPrincipalVariation(SearchContext& ctx, Position& pos, int n) {
@@ -245,16 +332,29 @@ int mateInMoves(int score) {
 }
 
 DeepeningResult think(SearchContext& ctx, Position& pos, const MoveList& legal, const SearchReporter* reporter) {
+    Deepening plan{false, LAST_ITERATION};
+    plan.reporter = reporter;
+    const bool parallel = ctx.helpers != nullptr && ctx.helpers->threads > 1;
+    RootScores alone;
+    RootScores& test = parallel ? ctx.helpers->rootScores : alone;
+    test.depth = easyMoveDepth(ctx);
+    test.moves = legal;
+    test.next = test.done = 0;
+    // With helper threads the table is cleared first, and they search the easy-move test's moves
+    // while this thread deepens at once; the test's result moves the deadline once it is in.
+    if (parallel) clearTableOnRepeatedPosition(ctx, pos);
+    HelperPool* const helpers = parallel ? startHelpersOf(ctx, pos, plan, test.depth > 0 ? &test : nullptr) : nullptr;
     // 5. The test's searches read the clock with the previous move's iteration number; a stop
     // they raise is cleared, so that the deepening still completes its first iteration.
-    easyMoveTest(ctx, pos, legal, reporter);
+    if (helpers == nullptr && test.depth > 0) {
+        scoreRootMoves(test, ctx, pos);
+        concludeEasyMoveTest(ctx, test, reporter);
+    }
     ctx.stopSearch = false;
     // 6.
     const double start = nowSeconds();
     // 7.
-    clearTableOnRepeatedPosition(ctx, pos);
+    if (!parallel) clearTableOnRepeatedPosition(ctx, pos);
     // 8. iterative deepening
-    Deepening plan{false, LAST_ITERATION};
-    plan.reporter = reporter;
-    return deepen(ctx, pos, plan, start);
+    return deepenWith(ctx, pos, plan, start, helpers, helpers != nullptr && test.depth > 0 ? &test : nullptr);
 }

@@ -1,6 +1,8 @@
 // Module AI: the iterative deepening every search runs and the engine's own move.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "board/move.h"
@@ -33,6 +35,18 @@ struct DeepeningResult {
 
 constexpr int LAST_ITERATION = 99;
 constexpr int BENCH_ITERATIONS = 7;
+
+// The easy-move test's shallow searches of the root moves, which every thread of the search
+// takes its share of: each move's score, from the side to move's point of view.
+struct RootScores {
+    MoveList moves{};
+    int depth = 0;
+    std::atomic<std::uint32_t> next{0};  // the next move to be taken
+    std::atomic<std::uint32_t> done{0};  // the moves scored
+    std::array<int, MAX_MOVES> scores{};
+};
+// Scores the moves of `shared` on this thread's context and position until none is left to take.
+void scoreRootMoves(RootScores& shared, SearchContext& ctx, Position& pos);
 
 // Iterations 1, 2, ... up to plan.lastIteration, each reported (times from start) to the plan's
 // reporter; an iteration the stop cut short is discarded. With helper
