@@ -19,7 +19,7 @@ struct LevelRow {
 constexpr std::array<LevelRow, 3> levelTable{{
     {1400, {20000, 4, 80, false}},
     {1700, {150000, 3, 40, false}},
-    {2000, {3000000, 2, 10, true}},
+    {2000, {8000000, 2, 10, true}},
 }};
 
 // A line of an iteration: its first move and its score.
