@@ -15,7 +15,9 @@ struct LevelRow {
 };
 
 // Found by games against stockfish limited to the same UCI_Elo at 40 moves in one minute
-// (scripts/games/strength.py; the results are in doc/performance.md). Rising by rating.
+// (scripts/games/strength.py; the results are in doc/performance.md). Rising by rating. The
+// engine's own search is below 2000 in these games even at full strength, so the top row searches
+// with the stronger configuration, its budget beyond what the clock allows: the clock cuts it.
 constexpr std::array<LevelRow, 3> levelTable{{
     {1400, {20000, 4, 80, false}},
     {1700, {150000, 3, 40, false}},

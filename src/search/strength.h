@@ -1,6 +1,7 @@
 // Module AI: the engine played at a chosen rating. Each move searches a few best lines within a
 // node budget and plays one of those close to the best at random; the lower the rating, the
-// fewer the nodes and the wider the margin.
+// fewer the nodes and the wider the margin. The top of the range searches as the stronger
+// configuration does.
 #pragma once
 
 #include <cstdint>
