@@ -17,11 +17,11 @@ struct LevelRow {
 // Found by games against stockfish limited to the same UCI_Elo at 40 moves in one minute
 // (scripts/games/strength.py; the results are in doc/performance.md). Rising by rating. The
 // engine's own search is below 2000 in these games even at full strength, so the top row searches
-// with the stronger configuration, its budget beyond what the clock allows: the clock cuts it.
+// with the stronger configuration, which within its clock alone scored 71% against 2000.
 constexpr std::array<LevelRow, 3> levelTable{{
     {1400, {20000, 4, 80, false}},
     {1700, {150000, 3, 40, false}},
-    {2000, {8000000, 2, 10, true}},
+    {2000, {1500000, 2, 10, true}},
 }};
 
 // A line of an iteration: its first move and its score.
