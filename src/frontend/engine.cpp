@@ -7,14 +7,18 @@
 #include "eval/pawns.h"
 #include "frontend/files.h"
 #include "movegen/attacks.h"
+#include "search/strength.h"
 
 namespace {
 
 // The main context's parameters, which the helpers copy at each search.
 void useSearchSettings(Searcher& searcher, const Settings& settings) {
+    const bool limited = settings[LIMIT_STRENGTH] != 0;
+    // a level's row may search as the stronger configuration does
+    const bool stronger = settings[STRONG_SEARCH] != 0 || (limited && weakeningFor(settings[ELO]).stronger);
     searcher.main.params = {settings[R_NULL_MOVE], settings[EASY_MOVE_DELTA], settings[FAIL_LOW_THRESHOLD],
-                             settings[STRONG_SEARCH] != 0 ? strongTechniques() : SearchTechniques{}};
-    searcher.strength.elo = settings[LIMIT_STRENGTH] ? settings[ELO] : FULL_STRENGTH;
+                             stronger ? strongTechniques() : SearchTechniques{}};
+    searcher.strength.elo = limited ? settings[ELO] : FULL_STRENGTH;
 }
 
 // The threads the settings give, made at once; where "memory" set the whole, the tables are

@@ -15,11 +15,13 @@ struct LevelRow {
 };
 
 // Found by games against stockfish limited to the same UCI_Elo at 40 moves in one minute
-// (scripts/games/strength.py; the results are in doc/performance.md). Rising by rating.
+// (scripts/games/strength.py; the results are in doc/performance.md). Rising by rating. The
+// engine's own search is below 2000 in these games even at full strength, so the top row searches
+// with the stronger configuration, which within its clock alone scored 71% against 2000.
 constexpr std::array<LevelRow, 3> levelTable{{
-    {1400, {20000, 4, 80}},
-    {1700, {150000, 3, 40}},
-    {2000, {5000000, 2, 10}},
+    {1400, {20000, 4, 80, false}},
+    {1700, {150000, 3, 40, false}},
+    {2000, {1500000, 2, 10, true}},
 }};
 
 // A line of an iteration: its first move and its score.
@@ -56,7 +58,7 @@ Weakening weakeningFor(int elo) {
     const double nodes =
         std::exp(std::log(static_cast<double>(a.nodes)) * (1 - t) + std::log(static_cast<double>(b.nodes)) * t);
     const long margin = std::lround(a.margin * (1 - t) + b.margin * t);
-    return {static_cast<std::uint64_t>(nodes), a.lines, static_cast<int>(margin)};
+    return {static_cast<std::uint64_t>(nodes), a.lines, static_cast<int>(margin), a.stronger};
 }
 
 DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Position& pos, Deepening plan, double start,
@@ -73,6 +75,8 @@ DeepeningResult weakenedDeepening(Strength& strength, SearchContext& ctx, Positi
             best.line = 0;
             outer->iteration(best);
         }
+        // the search reads only its stop flag: a request for the move now ends it once a line is seen
+        if (ctx.moveNow) ctx.stopSearch = true;
     };
     if (outer != nullptr) collect.note = outer->note;
     plan.reporter = &collect;

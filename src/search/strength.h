@@ -1,6 +1,7 @@
 // Module AI: the engine played at a chosen rating. Each move searches a few best lines within a
 // node budget and plays one of those close to the best at random; the lower the rating, the
-// fewer the nodes and the wider the margin.
+// fewer the nodes and the wider the margin. The top of the range searches as the stronger
+// configuration does.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +30,11 @@ struct Weakening {
     std::uint64_t nodes;  // the search of one move stops after this many
     int lines;            // best lines searched in each iteration
     int margin;           // centipawns: how far below the best line a line may be and still be played
+    bool stronger;        // searches with the stronger configuration's techniques and weights
 };
 
-// The level's weakening, between the measured rows of its table.
+// The level's weakening, between the measured rows of its table: the budget and margin in
+// between, the search of the row below.
 Weakening weakeningFor(int elo);
 
 // The deepening of the plan (a background one, with its node limit on the context) with the

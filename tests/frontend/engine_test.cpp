@@ -3,10 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "eval/pawns.h"
 
 namespace {
+
+// A level searches with the stronger configuration where its table row says so (the top row,
+// not the levels below it) or where strong_search asks for it; with limit_strength off the level
+// changes nothing.
+TEST(SearchSettings, ALevelSearchesWithItsRowsTechniques) {
+    const struct {
+        int limitStrength, elo, strongSearch;
+        bool stronger;
+    } cases[] = {
+        {0, MOST_ELO, 0, false}, {1, MOST_ELO, 0, true},     {1, MOST_ELO - 1, 0, false},
+        {1, LEAST_ELO, 0, false}, {1, LEAST_ELO, 1, true},  {0, LEAST_ELO, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limitStrength) + " " + std::to_string(c.elo) + " " + std::to_string(c.strongSearch));
+        Settings settings;
+        settings.values[LIMIT_STRENGTH] = c.limitStrength;
+        settings.values[ELO] = c.elo;
+        settings.values[STRONG_SEARCH] = c.strongSearch;
+        const Engine engine(settings);
+        EXPECT_EQ(engine.searcher.main.params.techniques.stronger, c.stronger);
+        EXPECT_EQ(engine.searcher.strength.elo, c.limitStrength != 0 ? c.elo : FULL_STRENGTH);
+    }
+}
 
 TEST(TableSizes, WithinTheWholeThePawnTableKeepsItsSizeUpToAnEighth) {
     Settings settings;  // pawn_hash_size 8

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -107,6 +108,55 @@ TEST(StrengthLevelOptions, XboardSetsTheLevelAsOptions) {
     ASSERT_FALSE(readUntil(engine, "move ", true).empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(finishEngine(engine), 0);
+}
+
+// The depth of the last iteration a search showed: xboard's thinking lines start with it (the
+// score line after them is a lone number), UCI's with "info depth"; 0 when none was shown.
+int lastDepth(const std::vector<std::string>& lines) {
+    int depth = 0;
+    for (const std::string& line : lines) {
+        const std::string rest = line.rfind("info depth ", 0) == 0 ? line.substr(11) : line;
+        if (rest.find(' ') != std::string::npos && std::isdigit(static_cast<unsigned char>(rest[0]))) depth = std::stoi(rest);
+    }
+    return depth;
+}
+
+// "?" (xboard) and "stop" (UCI), sent once the search has shown its first iteration, end the top
+// level's search with a move, where its node budget and clock alone take it many iterations deeper.
+TEST(StrengthLevelOptions, MoveNowAndStopEndALevelsSearch) {
+    const struct {
+        bool uci;
+        std::vector<std::string> search;
+        std::string firstIteration;
+        std::string moveNow;
+        std::string move;
+    } cases[] = {
+        {false, {"new", "level 40 1 0", "go"}, "1 ", "?", "move "},
+        {true, {"ucinewgame", "position startpos", "go wtime 60000 btime 60000 movestogo 40"}, "info depth 1 ", "stop",
+         "bestmove "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moveNow);
+        EngineProcess engine = c.uci ? startUci() : startReadyEngine("limit_strength = 1\nelo = 2000\nhash_size = 16\n");
+        if (c.uci) {
+            EXPECT_TRUE(answered(engine, {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 2000"})
+                            .empty());
+        } else {
+            sendLine(engine, "post");
+        }
+        sendLines(engine, c.search);
+        const int budgetDepth = lastDepth(readUntil(engine, c.move, true));
+        sendLines(engine, c.search);
+        std::vector<std::string> cut = readUntil(engine, c.firstIteration, true);
+        sendLine(engine, c.moveNow);
+        const std::vector<std::string> rest = readUntil(engine, c.move, true);
+        cut.insert(cut.end(), rest.begin(), rest.end());
+        ASSERT_FALSE(cut.empty());
+        EXPECT_NE(cut.back(), c.move + "0000");
+        EXPECT_GE(budgetDepth, 8);
+        EXPECT_LT(lastDepth(cut), budgetDepth - 4);
+        EXPECT_EQ(finishEngine(engine), 0);
+    }
 }
 
 }  // namespace
