@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,25 +38,37 @@ std::vector<std::string> words(const std::string& text) {
     return all;
 }
 
+bool isNumber(const std::string& word, bool signedNumber) {
+    const std::size_t first = signedNumber && word.size() > 1 && word[0] == '-' ? 1 : 0;
+    return first < word.size() && std::all_of(word.begin() + static_cast<std::ptrdiff_t>(first), word.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 // An xboard thinking line: depth, score, time and nodes, each followed by a space, then the moves,
 // each followed by a space.
 ShownLine xboardLine(const std::string& line) {
-    static const std::regex form(R"((\d+) -?\d+ \d+ \d+ ((?:\S+ )*))");
-    std::smatch parts;
-    EXPECT_TRUE(std::regex_match(line, parts, form)) << line;
-    if (parts.empty()) return {0, {}};
-    return {std::stoi(parts[1]), words(parts[2])};
+    const std::vector<std::string> all = words(line);
+    std::string spaced;
+    for (const std::string& word : all) spaced += word + " ";
+    const bool wellFormed = all.size() >= 4 && spaced == line && isNumber(all[0], false) && isNumber(all[1], true) &&
+                            isNumber(all[2], false) && isNumber(all[3], false);
+    EXPECT_TRUE(wellFormed) << line;
+    if (!wellFormed) return {0, {}};
+    return {std::stoi(all[0]), {all.begin() + 4, all.end()}};
 }
 
-// A UCI line with a variation: "info depth D ... pv m1 m2 ...".
+// A UCI line with a variation: "info depth D score cp|mate S nodes N nps N time T pv m1 m2 ...".
 ShownLine uciLine(const std::string& line) {
-    static const std::regex form(R"(info depth (\d+) score (?:cp|mate) -?\d+ nodes \d+ nps \d+ time \d+ pv( \S+)+)");
-    std::smatch parts;
-    EXPECT_TRUE(std::regex_match(line, parts, form)) << line;
-    if (parts.empty()) return {0, {}};
     const std::vector<std::string> all = words(line);
-    const auto pv = std::find(all.begin(), all.end(), "pv");
-    return {std::stoi(parts[1]), {pv + 1, all.end()}};
+    std::string spaced;
+    for (const std::string& word : all) spaced += (spaced.empty() ? "" : " ") + word;
+    const bool wellFormed = all.size() >= 14 && spaced == line && all[0] == "info" && all[1] == "depth" && isNumber(all[2], false) &&
+                            all[3] == "score" && (all[4] == "cp" || all[4] == "mate") && isNumber(all[5], true) &&
+                            all[6] == "nodes" && isNumber(all[7], false) && all[8] == "nps" &&
+                            isNumber(all[9], false) && all[10] == "time" && isNumber(all[11], false) && all[12] == "pv";
+    EXPECT_TRUE(wellFormed) << line;
+    if (!wellFormed) return {0, {}};
+    return {std::stoi(all[2]), {all.begin() + 13, all.end()}};
 }
 
 // The variation is a sequence of legal moves from the position.

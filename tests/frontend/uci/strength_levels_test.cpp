@@ -106,7 +106,10 @@ TEST(StrengthLevelOptions, XboardSetsTheLevelAsOptions) {
     const auto start = std::chrono::steady_clock::now();
     sendLine(engine, "go");
     ASSERT_FALSE(readUntil(engine, "move ", true).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // a sanitized engine searches many times slower than the speed its first budget assumes
+    if (!SANITIZED_ENGINE) {
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    }
     EXPECT_EQ(finishEngine(engine), 0);
 }
 
