@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-void assertionFailed(const char* expression, const char* module, int line) {
+void assertionReported(const char* expression, const char* module, int line) {
     std::fflush(stdout);
     std::fprintf(stderr, "quillmoor: %s:%d: Assertion `%s' failed.\n", module, line, expression);
     std::fflush(stderr);
+}
+
+void assertionFailed(const char* expression, const char* module, int line) {
+    assertionReported(expression, module, line);
     std::abort();
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 
 [[noreturn]] void assertionFailed(const char* expression, const char* module, int line);
+// The same report where play can go on: the caller has a safe answer to give.
+void assertionReported(const char* expression, const char* module, int line);
 // A table of the size a setting asks for that the machine cannot give: the assertion's report,
 // then the table, the megabytes and the setting; ends with status 1, since no invariant broke.
 [[noreturn]] void tableAllocationFailed(const char* expression, const char* module, int line, const char* table,

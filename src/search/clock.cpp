@@ -158,14 +158,13 @@ void setDeadlines(SearchContext& ctx, double now, double r, double t) {
     ctx.failLowDeadline = r > 2 * t ? now + std::min(2 * t, std::max(t, MOST_OF_THE_CLOCK * r)) : ctx.searchDeadline;
 }
 
-TimeAllocation allocateTime(SearchContext& ctx, const Clock& c, int bonusMoves, int movesSinceBook) {
+double allocateTime(SearchContext& ctx, const Clock& c, int bonusMoves, int movesSinceBook, double& bonusPercent) {
     const double now = nowSeconds();
     const double r = clockRemaining(c);
-    double bonusPercent = -1;
     // the share by the clock's mode, changed only where it plans nothing or too much of the clock
     double t = shareOfTheClock(c, r, bonusMoves, movesSinceBook, bonusPercent);
     if (t <= 0 && r > 0) t = smallClockShare(r);
     t = heldToTheClock(c, r, t);
     setDeadlines(ctx, now, r, t);
-    return {t, bonusPercent};
+    return t;
 }

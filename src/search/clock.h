@@ -3,8 +3,6 @@
 
 #include <memory>
 
-#include "search/report.h"
-
 constexpr int CONVENTIONAL = 0;
 constexpr int INCREMENTAL = 1;
 constexpr int FIXED_PER_MOVE = 2;
@@ -63,5 +61,6 @@ void setDeadlines(SearchContext& ctx, double now, double r, double t);
 // The context's three deadlines for the engine's move on clock c, with the bonus of the first
 // bonusMoves moves out of the book (movesSinceBook counts them, this one included): the share
 // by the clock's mode, raised to a small share where it plans no time, and never more than half
-// of a clock that must last for further moves.
-TimeAllocation allocateTime(SearchContext& ctx, const Clock& c, int bonusMoves, int movesSinceBook);
+// of a clock that must last for further moves. Returns the seconds given; the bonus's per cent
+// goes into bonusPercent as plannedMoveTime puts it.
+double allocateTime(SearchContext& ctx, const Clock& c, int bonusMoves, int movesSinceBook, double& bonusPercent);

@@ -109,7 +109,9 @@ void prepare(Searcher& s, Position& pos, const SearchLimits& limits, const Searc
     s.main.nodeLimit = limits.nodes;
     s.main.completedIterations = 0;
     if (limits.ownMove && limits.ownClock != nullptr) {
-        const TimeAllocation given = allocateTime(s.main, *limits.ownClock, limits.bonusMoves, limits.movesSinceBook);
+        TimeAllocation given{0, -1};
+        given.seconds = allocateTime(s.main, *limits.ownClock, limits.bonusMoves, limits.movesSinceBook,
+                                     given.bonusPercent);
         if (reporter != nullptr && reporter->timeAllocated) reporter->timeAllocated(given);
     }
     s.started = nowSeconds();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -51,14 +50,6 @@ inline Packed load(const TTEntry& entry) {
 inline void save(TTEntry& entry, const Packed& p) {
     entry.check.store(p.keyWord ^ p.data * DATA_MIX, std::memory_order_relaxed);
     entry.data.store(p.data, std::memory_order_relaxed);
-}
-
-// A bound type the table never writes: reported in the assertion's form, but play goes on,
-// since the probe can simply answer that it has nothing usable.
-void reportTableFault() {
-    std::fflush(stdout);
-    std::fprintf(stderr, "quillmoor: %s:%d: Assertion `%s' failed.\n", "ttable", 119, "false");
-    std::fflush(stderr);
 }
 
 }  // namespace
@@ -227,7 +218,8 @@ int ttProbe(const TranspositionTable& tt, std::uint64_t key, std::int8_t depth, 
         case UPPER_BOUND:
             return score <= alpha ? alpha : TT_NO_SCORE;
         default:
-            reportTableFault();
+            // a bound type the table never writes: play goes on, the probe having nothing usable
+            assertionReported("false", "ttable", 119);
             return TT_NO_SCORE;
     }
 }

@@ -25,7 +25,9 @@ protected:
     std::vector<std::string> allocate(double remaining, int outOfBook = 100) {
         clockSetRemaining(*clocks.whiteClock, remaining);
         testing::internal::CaptureStdout();
-        printAllocation(allocateTime(ctx, clockOf(clocks, WHITE), 5, outOfBook));
+        TimeAllocation given{0, -1};
+        given.seconds = allocateTime(ctx, clockOf(clocks, WHITE), 5, outOfBook, given.bonusPercent);
+        printAllocation(given);
         return splitLines(testing::internal::GetCapturedStdout());
     }
 };
