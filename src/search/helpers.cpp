@@ -13,6 +13,10 @@ constexpr int PATTERNS = 20;
 constexpr int blockSize[PATTERNS] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
 constexpr int blockPhase[PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
+// The easy-move test's moves are shared by the first helpers only: its searches are short, and
+// more threads on them would leave fewer to deepen from the start.
+constexpr std::size_t EASY_MOVE_TEST_HELPERS = 3;
+
 // The helper's context made ready for the next search: the main search's settings and root moves.
 void prepare(Helper& helper, const SearchContext& main) {
     SearchContext& ctx = helper.ctx;
@@ -162,7 +166,7 @@ std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& 
     for (std::size_t i = 0; i < pool.helpers.size() && pool.started < wanted; ++i) {
         if (!ready(*pool.helpers[i]) ||
             !startHelper(*pool.helpers[i], main, pos, lastIteration, static_cast<int>(pool.started) + 1, *pool.busy,
-                         pool.lead, rootScores))
+                         pool.lead, pool.started < EASY_MOVE_TEST_HELPERS ? rootScores : nullptr))
             continue;
         std::swap(pool.helpers[i], pool.helpers[pool.started]);  // the started ones first, so that the count names them
         ++pool.started;

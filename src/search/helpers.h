@@ -85,8 +85,8 @@ struct HelperPool {
 void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uint32_t pawnEntries);
 // Hands each of the pool's helpers, up to the `threads` beyond the main one (none for 1), a
 // deepening on its own copy of pos with the main context's settings, until stopHelpers. A helper
-// that completes iteration lastIteration raises the main search's stop. With rootScores, each
-// helper first takes its share of those searches. Returns the number started.
+// that completes iteration lastIteration raises the main search's stop. With rootScores, the first
+// few helpers first take their shares of those searches. Returns the number started.
 std::size_t startHelpers(HelperPool& pool, SearchContext& main, const Position& pos, int lastIteration, int threads,
                          RootScores* rootScores = nullptr);
 void stopHelpers(HelperPool& pool);                  // sets every helper's stop flag and waits until it has returned
