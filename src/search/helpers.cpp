@@ -137,6 +137,12 @@ LeadIteration helperIteration(SearchLead& lead, int depth) {
 
 void makeHelpers(HelperPool& pool, TranspositionTable& tt, int threads, std::uint32_t pawnEntries) {
     const std::size_t wanted = threads > 1 ? static_cast<std::size_t>(threads - 1) : 0;
+    {
+        // the last search's helpers may go now: a stop raised before the next search starts its
+        // own must find none to reach
+        const std::lock_guard<std::mutex> hold(pool.starting);
+        pool.started = 0;
+    }
     while (pool.helpers.size() > wanted) pool.helpers.pop_back();
     // with memory short the searches run on the helpers there are
     try {

@@ -2,6 +2,7 @@
 // a stop ends every thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -162,6 +163,20 @@ TEST_F(Helpers, StopEndsEveryThreadOfAnAnalysis) {
     ASSERT_EQ(engine.searcher.helpers.helpers.size(), 7u);
     for (const auto& helper : engine.searcher.helpers.helpers) EXPECT_FALSE(helper->searching);
     EXPECT_GT(helperNodes(engine.searcher.helpers), 0u);
+}
+
+// Fewer threads leave no helper of the last search counted as started: a stop raised at once,
+// before the next search has started its helpers (an interface's "exit" right after "cores"
+// restarted the analysis), reached helpers no longer there.
+TEST_F(Helpers, FewerThreadsLeaveTheLastSearchsHelpersUncounted) {
+    searchOn(4, cases[3].fen, 4);
+    ASSERT_EQ(engine.searcher.helpers.started, 3u);
+    setSearchThreads(engine.searcher, 2);
+    std::atomic<bool> mainStop{false};
+    raiseSearchStops(engine.searcher.helpers, mainStop);
+    EXPECT_TRUE(mainStop);
+    EXPECT_EQ(helperNodes(engine.searcher.helpers), 0u);
+    EXPECT_EQ(engine.searcher.helpers.helpers.size(), 1u);
 }
 
 // The benchmark searches on one thread whatever the setting: its node count is the fingerprint.
